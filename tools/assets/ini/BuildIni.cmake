@@ -1,0 +1,18 @@
+# Builds one INI resource: UTF-8 source SRC -> GBK text WORK -> OUT (packed with QZPACK when given).
+# Run with cmake -P; fails with the converter's message when the source holds a character GBK lacks.
+find_program(ICONV iconv REQUIRED)
+get_filename_component(out_dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${out_dir})
+execute_process(COMMAND ${ICONV} -f UTF-8 -t GBK ${SRC}
+                OUTPUT_FILE ${WORK} ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "INI: ${SRC}: cannot convert to GBK: ${err}")
+endif()
+if(QZPACK)
+  execute_process(COMMAND ${QZPACK} encode ${WORK} ${OUT} ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "INI: ${SRC}: qzpack encode failed: ${err}")
+  endif()
+else()
+  file(COPY_FILE ${WORK} ${OUT})
+endif()
