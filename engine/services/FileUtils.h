@@ -15,8 +15,10 @@ public:
     // Drops the singleton (tests); the next getInstance() starts from the defaults again.
     static void destroyInstance();
 
-    // Search paths, in order; each ends with "/". The resource directory is the first entry.
-    // Default: the folder named by $QZ_RESOURCE_DIR, else "<executable dir>/res/".
+    // Search paths, in order; each ends with "/" (added when missing). The resource directory is the
+    // first entry. Default: the folder named by $QZ_RESOURCE_DIR, else "<executable dir>/res/" when
+    // it exists, else "<executable dir>/../res/" (the build writes resources to <build>/res and the
+    // game runs from <build>/host/). Never empty.
     const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
@@ -40,8 +42,14 @@ public:
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& path) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const;
 
-    // Inflates zlib- or gzip-framed data (detected from the header); nullopt when it is damaged.
-    static std::optional<std::vector<uint8_t>> inflateMemory(const uint8_t* data, size_t size);
+    // Inflates zlib- or gzip-framed data (detected from the header); nullopt when it is damaged,
+    // truncated, or would inflate to more than `maxOutput` bytes.
+    static std::optional<std::vector<uint8_t>> inflateMemory(const uint8_t* data, size_t size,
+                                                             size_t maxOutput = kMaxInflateBytes);
+    static constexpr size_t kMaxInflateBytes = 256u << 20;
+
+    // The folder of the running executable, ending with "/".
+    static std::string executableDirectory();
 
 private:
     FileUtils();

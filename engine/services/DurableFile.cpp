@@ -1,0 +1,149 @@
+// Crash-safe file replacement: temporary file, checked writes, fsync, rename, directory fsync.
+#include "engine/services/DurableFile.h"
+
+#include "engine/services/FileSyscalls.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace eng {
+
+namespace {
+
+std::string reason(const char* step, const std::string& path, int err) {
+    return std::string(step) + " " + path + ": " + std::strerror(err);
+}
+
+// Closes through the table; a failing close counts as a failed write (some file systems report
+// deferred write errors only here). Never retried: on Linux the descriptor is gone either way.
+bool closeChecked(int fd, const std::string& path, std::string& error) {
+    if (fileSyscalls().close(fd) != 0) {
+        error = reason("close", path, errno);
+        return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& bytes, const std::string& path, std::string& error) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = fileSyscalls().write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = reason("write", path, errno);
+            return false;
+        }
+        if (n == 0) {  // no progress and no error: give up rather than spin
+            error = reason("write", path, ENOSPC);
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool fsyncDirectory(const std::string& dir, std::string& error) {
+    const FileSyscalls& sys = fileSyscalls();
+    int fd = sys.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        error = reason("open directory", dir, errno);
+        return false;
+    }
+    if (sys.fsync(fd) != 0) {
+        error = reason("fsync directory", dir, errno);
+        sys.close(fd);
+        return false;
+    }
+    return closeChecked(fd, dir, error);
+}
+
+} // namespace
+
+std::string DurableFile::directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+DurableFile::ReadStatus DurableFile::read(const std::string& path, std::string& out, std::string& error) {
+    const FileSyscalls& sys = fileSyscalls();
+    out.clear();
+    int fd = sys.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadStatus::Missing;
+        error = reason("open", path, errno);
+        return ReadStatus::Failed;
+    }
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = sys.read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = reason("read", path, errno);
+            sys.close(fd);
+            out.clear();
+            return ReadStatus::Failed;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    sys.close(fd);  // read-only: nothing can be lost here
+    return ReadStatus::Ok;
+}
+
+bool DurableFile::replace(const std::string& path, const std::string& bytes, std::string& error) {
+    const FileSyscalls& sys = fileSyscalls();
+    const std::string temp = tempPathFor(path);
+    int fd = sys.open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = reason("create", temp, errno);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes, temp, error);
+    if (ok && sys.fsync(fd) != 0) {
+        error = reason("fsync", temp, errno);
+        ok = false;
+    }
+    if (ok) {
+        ok = closeChecked(fd, temp, error);
+    } else {
+        sys.close(fd);
+    }
+    if (ok && sys.rename(temp.c_str(), path.c_str()) != 0) {
+        error = reason("rename", temp + " to " + path, errno);
+        ok = false;
+    }
+    if (!ok) {
+        sys.unlink(temp.c_str());
+        return false;
+    }
+    return fsyncDirectory(directoryOf(path), error);
+}
+
+std::string DurableFile::setAside(const std::string& path, std::string& error) {
+    for (int n = 1; n < 10000; ++n) {
+        std::string candidate = path + ".damaged-" + std::to_string(n);
+        struct stat st;
+        if (::lstat(candidate.c_str(), &st) == 0) continue;
+        if (errno != ENOENT) {
+            error = reason("stat", candidate, errno);
+            return "";
+        }
+        if (fileSyscalls().rename(path.c_str(), candidate.c_str()) != 0) {
+            error = reason("rename", path + " to " + candidate, errno);
+            return "";
+        }
+        std::string dirError;
+        fsyncDirectory(directoryOf(path), dirError);  // best effort: the move itself already happened
+        return candidate;
+    }
+    error = "no free name to set " + path + " aside";
+    return "";
+}
+
+} // namespace eng
