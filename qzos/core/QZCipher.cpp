@@ -1,0 +1,103 @@
+// The resource cipher.
+#include "qzos/core/QZCipher.h"
+
+#include "qzos/core/QZBuildSettings.h"
+
+#include <cstring>
+
+namespace {
+
+// Filled on the first use of the cipher, byte by byte, so the key never sits in the binary as one
+// readable run next to the tag.
+uint8_t s_key[8];
+uint8_t s_tag[QZ_CIPHER_TAG_SIZE];
+bool s_ready = false;
+
+void ensureTables()
+{
+    if (s_ready)
+        return;
+    static constexpr uint8_t key[8] = {QZ_CIPHER_KEY_BYTES};
+    static_assert(sizeof key == 8, "QZ_CIPHER_KEY must give 8 bytes");
+    for (size_t i = 0; i < 8; ++i)
+        s_key[i] = key[i];
+    s_tag[0] = 'q';
+    s_tag[1] = 'z';
+    s_tag[2] = 'q';
+    s_tag[3] = '!';
+    s_ready = true;
+}
+
+void transform(uint8_t* p, size_t length)
+{
+    ensureTables();
+    for (size_t i = 0; i < length; ++i)
+        p[i] = static_cast<uint8_t>(~(p[i] + s_key[i & 7]));
+}
+
+} // namespace
+
+bool qz_cipherIsEncrypted(const void* bytes, size_t length)
+{
+    ensureTables();
+    return bytes && length >= QZ_CIPHER_TAG_SIZE && std::memcmp(bytes, s_tag, QZ_CIPHER_TAG_SIZE) == 0;
+}
+
+bool qz_cipherIsEncrypted(const std::vector<uint8_t>& data)
+{
+    return qz_cipherIsEncrypted(data.data(), data.size());
+}
+
+void* qz_cipherEncrypt(void* bytes, size_t length)
+{
+    if (bytes)
+        transform(static_cast<uint8_t*>(bytes), length);
+    return bytes;
+}
+
+void* qz_cipherDecrypt(void* bytes, size_t length)
+{
+    return qz_cipherEncrypt(bytes, length);
+}
+
+std::vector<uint8_t> qz_cipherEncryptC(const void* bytes, size_t length)
+{
+    ensureTables();
+    std::vector<uint8_t> out(s_tag, s_tag + QZ_CIPHER_TAG_SIZE);
+    if (bytes && length) {
+        const uint8_t* p = static_cast<const uint8_t*>(bytes);
+        out.insert(out.end(), p, p + length);
+        transform(out.data() + QZ_CIPHER_TAG_SIZE, length);
+    }
+    return out;
+}
+
+std::vector<uint8_t> qz_cipherEncryptD(const std::vector<uint8_t>& data)
+{
+    return qz_cipherEncryptC(data.data(), data.size());
+}
+
+std::vector<uint8_t> qz_cipherEncryptV(const std::vector<uint8_t>& data)
+{
+    return qz_cipherEncryptC(data.data(), data.size());
+}
+
+std::vector<uint8_t> qz_cipherDecryptC(const void* bytes, size_t length)
+{
+    if (!qz_cipherIsEncrypted(bytes, length))
+        return {};
+    const uint8_t* p = static_cast<const uint8_t*>(bytes) + QZ_CIPHER_TAG_SIZE;
+    std::vector<uint8_t> out(p, p + (length - QZ_CIPHER_TAG_SIZE));
+    transform(out.data(), out.size());
+    return out;
+}
+
+std::vector<uint8_t> qz_cipherDecryptD(const std::vector<uint8_t>& data)
+{
+    return qz_cipherDecryptC(data.data(), data.size());
+}
+
+std::vector<uint8_t> qz_cipherDecryptV(const std::vector<uint8_t>& data)
+{
+    return qz_cipherDecryptC(data.data(), data.size());
+}
