@@ -70,7 +70,11 @@ void SdlAudioBackend::State::closeDevice() {
 
 Mix_Chunk* SdlAudioBackend::State::chunkFor(const std::string& path) {
     if (auto it = chunks.find(path); it != chunks.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());  // wav, ogg and mp3 alike
+    // wav, ogg and mp3 alike. The stream is closed here: with freesrc set, SDL_mixer 2.6 leaks it
+    // for some undecodable files.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!chunk) {
         if (failed.insert(path).second) serviceLog("AUDIO: %s cannot be decoded: %s", path.c_str(), Mix_GetError());
         return nullptr;
@@ -103,6 +107,7 @@ SdlAudioBackend::SdlAudioBackend() : m_state(std::make_unique<State>()) {
         // The environment variable would win over an ordinary hint.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!m_state->openDevice()) serviceLog("AUDIO: even the dummy driver failed (%s); sound is off", SDL_GetError());
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // a later backend tries the real device again
     }
 }
 
