@@ -3,7 +3,6 @@
 
 #include "qzos/core/QZText.h"
 
-#include <cctype>
 #include <cstdio>
 
 std::string qz_vformat(const char* format, va_list args)
@@ -112,7 +111,10 @@ std::wstring qz_stringReplaceAllWA(const std::wstring& wide, const std::string& 
 std::string qz_stringToLower(const std::string& text)
 {
     std::string out = text;
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // ASCII only, as tolower() of the "C" locale does, whatever locale the process has set.
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
     return out;
 }

@@ -27,5 +27,5 @@ std::string qz_stringReplaceAll(const std::string& text, const std::string& from
 std::wstring qz_stringReplaceAllW(const std::wstring& wide, const std::wstring& from, const std::wstring& to);
 // The same with `gbkFrom` and `gbkTo` given as GBK text.
 std::wstring qz_stringReplaceAllWA(const std::wstring& wide, const std::string& gbkFrom, const std::string& gbkTo);
-// Each byte through tolower() of the default "C" locale: only ASCII letters change.
+// ASCII letters lowered, as tolower() of the default "C" locale does; other bytes unchanged.
 std::string qz_stringToLower(const std::string& text);
