@@ -171,7 +171,8 @@ void nodecont::updateStars() {
         return;
     }
     float angle = g_angle ? g_angle() : 0.0f;
-    stars = static_cast<int>(std::fabs(std::sin(angle)) * 4.0f);
+    // |sin| reaches 1 exactly, which would make four stars of three.
+    stars = std::min(3, static_cast<int>(std::fabs(std::sin(angle)) * 4.0f));
 }
 
 void nodecont::reset(const nodetype& t) {

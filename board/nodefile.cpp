@@ -58,7 +58,8 @@ int nodefile::load(const uint8_t* data, std::size_t size, nodegame* levels, cons
     } else if (size < fileBytes) {
         say(std::to_string(size) + " bytes, want " + std::to_string(fileBytes) + " (135 levels of 5216 bytes); " +
             (whole ? "levels 1 to " + std::to_string(whole) + " loaded, " : std::string("no level loaded, ")) +
-            "levels " + std::to_string(whole + 1) + " to 135 are empty");
+            (whole + 1 == levelCount ? std::string("level 135 is empty")
+                                     : "levels " + std::to_string(whole + 1) + " to 135 are empty"));
     } else if (size != fileBytes && size != storeBytes) {
         say(std::to_string(size) + " bytes, want " + std::to_string(fileBytes) +
             " (135 levels of 5216 bytes); the bytes after level 135 are ignored");

@@ -287,6 +287,7 @@ private:
     int m_numLine[tags::count] = {};  // line that gave the number, 0 when none
     int m_flagLine[tags::count] = {}; // line that set the flag, 0 when none
     int m_coloursLine = 0;
+    int m_lastLine = 1; // the line number of the end of the source
 };
 
 std::optional<int> Parser::number(const SourceLine& l, const Token& t, int lo, int hi, const char* what) {
@@ -420,7 +421,7 @@ std::size_t Parser::readGrid(const std::vector<SourceLine>& lines, std::size_t i
         g.rowLine[y] = l.number;
     }
     if (row < 9) {
-        int at = i < lines.size() ? lines[i].number : (lines.empty() ? 1 : lines.back().number);
+        int at = i < lines.size() ? lines[i].number : m_lastLine;
         error(at, 1, std::string("the ") + layerName(layer) + " grid has " + std::to_string(row) + " rows, want 9");
     }
     return i;
@@ -438,6 +439,7 @@ bool Parser::run(std::string_view source, int index, nodegame& out) {
         if (!tokens.empty()) lines.push_back({number, std::move(tokens)});
         start = end + 1;
     }
+    m_lastLine = number;
 
     for (std::size_t i = 0; i < lines.size();) {
         if (std::optional<Layer> layer = layerByName(lines[i].tokens[0].text)) {
