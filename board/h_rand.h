@@ -7,11 +7,10 @@ namespace __vesk__ {
 
 namespace detail {
 // The seed starts as its own run-time address, so sequences differ from run to run without a
-// seeding step (the game never seeds). Main thread only.
-inline uint32_t& h_seed() {
-    static uint32_t seed = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&seed));
-    return seed;
-}
+// seeding step (the game never seeds). Set before main; a draw made by another static
+// initialiser before that simply starts from 0. Main thread only.
+inline uint32_t h_seed_value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&h_seed_value));
+inline uint32_t& h_seed() { return h_seed_value; }
 } // namespace detail
 
 // Linear congruential step; returns bits 16..30 of the new seed: 0..32767.
