@@ -1,6 +1,7 @@
-// HTTP client: requests run on a worker thread; each completion is delivered on the main thread
-// (through Scheduler::runOnMainThread) during a later frame. TLS certificates are verified, responses
-// are capped in size, redirects never leave the request's host.
+// HTTP client: requests run on one worker thread; each completion is delivered on the main thread
+// (through Scheduler::runOnMainThread) during a later frame, never inside send(). TLS certificates
+// and host names are verified, responses are capped in size, redirects are followed (at most 5)
+// only when they stay on the request's host and do not drop from https to http.
 #pragma once
 
 #include <functional>
@@ -23,7 +24,7 @@ struct HttpRequest {
     enum class Type { GET, POST };
     Type type = Type::POST;
     std::string url;
-    std::string body;                       // e.g. a form body "a=1&b=2"
+    std::string body;                       // e.g. a form body "a=1&b=2" (sent as form data)
     std::vector<std::string> headers;       // "Name: value"
     std::string tag;
     std::function<void(const HttpResponse&)> callback;  // called on the main thread
@@ -31,15 +32,18 @@ struct HttpRequest {
 
 class HttpClient {
 public:
+    // Main thread only, like every member below.
     static HttpClient* getInstance();
     // Cancels requests in flight, joins the worker and drops the singleton; undelivered
-    // completions are discarded.
+    // completions are discarded (their callbacks are never called).
     static void destroyInstance();
 
     void send(HttpRequest request);
+    // Time-outs are taken when a request is sent. Connect: seconds to establish the connection.
+    // Read: the transfer fails when no byte arrives for this many seconds.
     void setTimeoutForConnect(int seconds);   // default 30
     void setTimeoutForRead(int seconds);      // default 60
-    void setMaxResponseBytes(size_t bytes);   // default 4 MiB
+    void setMaxResponseBytes(size_t bytes);   // default 4 MiB; a larger body fails the request
     int timeoutForConnect() const;
     int timeoutForRead() const;
 

@@ -1,0 +1,275 @@
+// HTTP client against a real server on loopback: form POST, delivery on the main thread only in a
+// later tick, status codes, the response cap, read time-out, redirects and shutdown in flight.
+#include "engine/services/HttpClient.h"
+
+#include "LoopbackHttpServer.h"
+#include "engine/core/Scheduler.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using eng::HttpClient;
+using eng::HttpRequest;
+using eng::HttpResponse;
+using testutil::LoopbackHttpServer;
+using testutil::Reply;
+using Clock = std::chrono::steady_clock;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Scheduler::discardMainThreadQueue();
+        m_scheduler = new eng::Scheduler();
+    }
+    void TearDown() override {
+        HttpClient::destroyInstance();
+        tick();  // drops whatever the old client left in the queue
+        m_scheduler->release();
+    }
+    void tick() { m_scheduler->update(1.0f / 60.0f); }
+
+    // Sends a request whose completion is recorded, with the thread it arrived on.
+    void send(HttpRequest request) {
+        request.callback = [this](const HttpResponse& r) {
+            m_responses.push_back(r);
+            m_callbackThreads.push_back(std::this_thread::get_id());
+        };
+        HttpClient::getInstance()->send(std::move(request));
+    }
+    HttpRequest post(const std::string& url, const std::string& body = "") {
+        HttpRequest r;
+        r.url = url;
+        r.body = body;
+        return r;
+    }
+    // Ticks until `count` completions arrived or `seconds` passed.
+    bool tickUntil(size_t count, double seconds = 10) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (m_responses.size() < count && Clock::now() < end) {
+            tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return m_responses.size() >= count;
+    }
+    static std::string text(const HttpResponse& r) { return std::string(r.data.begin(), r.data.end()); }
+
+    eng::Scheduler* m_scheduler = nullptr;
+    std::vector<HttpResponse> m_responses;
+    std::vector<std::thread::id> m_callbackThreads;
+};
+
+template <class Pred>
+bool waitFor(Pred pred, double seconds = 10) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST_F(HttpClientTest, FormPostArrivesAndCompletesOnTheMainThreadOnlyInATick) {
+    LoopbackHttpServer server([](const testutil::ReceivedRequest&) {
+        Reply r;
+        r.body = "server_ad=true\nsec_between_ad=40\n";
+        return r;
+    });
+    EXPECT_EQ(HttpClient::getInstance()->timeoutForConnect(), 30);
+    EXPECT_EQ(HttpClient::getInstance()->timeoutForRead(), 60);
+    HttpRequest request = post(server.url("/hb"), "app_id=com.qz.link&app_title=%E6%B8%B8&qz_major=3");
+    request.tag = "HEART_BEAT";
+    send(request);
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1 && server.openConnections() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time for the worker to finish
+    EXPECT_TRUE(m_responses.empty()) << "completion must wait for the main thread's tick";
+
+    tick();
+    ASSERT_EQ(m_responses.size(), 1u);
+    EXPECT_EQ(m_callbackThreads[0], std::this_thread::get_id());
+    const HttpResponse& r = m_responses[0];
+    EXPECT_TRUE(r.succeed);
+    EXPECT_EQ(r.responseCode, 200);
+    EXPECT_EQ(r.tag, "HEART_BEAT");
+    EXPECT_EQ(text(r), "server_ad=true\nsec_between_ad=40\n");
+
+    const testutil::ReceivedRequest got = server.received().at(0);
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.path, "/hb");
+    EXPECT_EQ(got.body, "app_id=com.qz.link&app_title=%E6%B8%B8&qz_major=3");
+    EXPECT_EQ(got.headers.at("content-type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(HttpClientTest, StatusCodesAreDeliveredWithTheirBodies) {
+    LoopbackHttpServer server([](const testutil::ReceivedRequest& req) {
+        Reply r;
+        r.status = std::stoi(req.path.substr(1));
+        r.body = r.status == 204 ? "" : "status " + req.path.substr(1);
+        return r;
+    });
+    const int codes[] = {200, 204, 404, 500, 503};
+    for (int code : codes) send(post(server.url("/" + std::to_string(code)), "x=1"));
+    ASSERT_TRUE(tickUntil(std::size(codes)));
+    std::map<long, std::string> byCode;
+    for (const HttpResponse& r : m_responses) {
+        EXPECT_TRUE(r.succeed) << r.responseCode << " " << r.errorBuffer;
+        byCode[r.responseCode] = text(r);
+    }
+    for (int code : codes) EXPECT_EQ(byCode[code], code == 204 ? "" : "status " + std::to_string(code));
+}
+
+TEST_F(HttpClientTest, ResponsesOverTheCapFailWithOrWithoutALength) {
+    LoopbackHttpServer server([](const testutil::ReceivedRequest& req) {
+        Reply r;
+        r.body.assign(req.path == "/exact" ? 64 * 1024 : 3 * 64 * 1024, 'z');
+        r.contentLength = req.path != "/unsized";
+        return r;
+    });
+    HttpClient::getInstance()->setMaxResponseBytes(64 * 1024);
+    for (const char* path : {"/sized", "/unsized", "/exact"}) {
+        SCOPED_TRACE(path);
+        m_responses.clear();
+        send(post(server.url(path)));
+        ASSERT_TRUE(tickUntil(1));
+        const HttpResponse& r = m_responses[0];
+        if (std::string(path) == "/exact") {
+            EXPECT_TRUE(r.succeed);
+            EXPECT_EQ(r.data.size(), 64u * 1024);
+        } else {
+            EXPECT_FALSE(r.succeed);
+            EXPECT_LE(r.data.size(), 64u * 1024);
+            EXPECT_NE(r.errorBuffer.find("larger than"), std::string::npos) << r.errorBuffer;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, SilentServerTimesOutAfterTheReadTimeout) {
+    LoopbackHttpServer server([](const testutil::ReceivedRequest& req) {
+        Reply r;
+        r.stall = true;
+        r.stallAfterBody = req.path == "/partial";  // headers and some body, then nothing
+        r.body = "half";
+        return r;
+    });
+    HttpClient::getInstance()->setTimeoutForRead(1);
+    const auto start = Clock::now();
+    send(post(server.url("/silent")));
+    send(post(server.url("/partial")));
+    ASSERT_TRUE(tickUntil(2, 15));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (const HttpResponse& r : m_responses) {
+        EXPECT_FALSE(r.succeed);
+        EXPECT_FALSE(r.errorBuffer.empty());
+    }
+    EXPECT_GE(seconds, 0.9);  // not before the time-out
+    EXPECT_TRUE(waitFor([&] { return server.openConnections() == 0; })) << "the client must hang up";
+}
+
+TEST_F(HttpClientTest, UnreachableServerFailsWithoutAStatus) {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);  // a port that was free a moment ago
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ::close(probe);
+    send(post("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/hb", "a=1"));
+    send(post("notaurl", "a=1"));
+    send(post("file:///etc/hostname"));  // only http and https are spoken
+    ASSERT_TRUE(tickUntil(3));
+    for (const HttpResponse& r : m_responses) {
+        EXPECT_FALSE(r.succeed);
+        EXPECT_EQ(r.responseCode, 0);
+        EXPECT_TRUE(r.data.empty());
+        EXPECT_FALSE(r.errorBuffer.empty());
+    }
+}
+
+TEST_F(HttpClientTest, RedirectsStayOnTheSameHost) {
+    int port = 0;
+    LoopbackHttpServer server([&port](const testutil::ReceivedRequest& req) {
+        Reply r;
+        const std::string self = "http://127.0.0.1:" + std::to_string(port);
+        if (req.path == "/same") {
+            r.status = 302;
+            r.headers.push_back("Location: /final");
+        } else if (req.path == "/keep") {
+            r.status = 307;
+            r.headers.push_back("Location: " + self + "/final");
+        } else if (req.path == "/other") {
+            // The same machine under another name is another host.
+            r.status = 302;
+            r.headers.push_back("Location: http://localhost:" + std::to_string(port) + "/final");
+        } else if (req.path == "/loop") {
+            r.status = 302;
+            r.headers.push_back("Location: /loop");
+        } else {
+            r.body = req.method + " " + req.body;
+        }
+        return r;
+    });
+    port = server.port();
+    struct Case { const char* path; bool succeed; std::string body; };
+    const Case cases[] = {
+        {"/same", true, "GET "},          // a 302 after a POST becomes a GET
+        {"/keep", true, "POST k=v"},      // a 307 keeps method and body
+        {"/other", false, ""},
+        {"/loop", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_responses.clear();
+        const int before = server.requestCount();
+        send(post(server.url(c.path), "k=v"));
+        ASSERT_TRUE(tickUntil(1));
+        const HttpResponse& r = m_responses[0];
+        EXPECT_EQ(r.succeed, c.succeed) << r.errorBuffer;
+        if (c.succeed) {
+            EXPECT_EQ(r.responseCode, 200);
+            EXPECT_EQ(text(r), c.body);
+        }
+        if (std::string(c.path) == "/other") {
+            EXPECT_NE(r.errorBuffer.find("another host"), std::string::npos) << r.errorBuffer;
+            EXPECT_EQ(server.requestCount(), before + 1) << "the other host must never be asked";
+        }
+        if (std::string(c.path) == "/loop") {
+            EXPECT_EQ(server.requestCount(), before + 6);  // the first try and five redirects
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ShutdownWithRequestsInFlightCancelsThemAndDeliversNothing) {
+    LoopbackHttpServer server([](const testutil::ReceivedRequest& req) {
+        Reply r;
+        r.stall = req.path != "/fast";
+        r.body = "done";
+        return r;
+    });
+    for (int i = 0; i < 3; ++i) send(post(server.url("/slow" + std::to_string(i)), "i=" + std::to_string(i)));
+    send(post(server.url("/fast")));
+    ASSERT_TRUE(waitFor([&] { return server.stallingConnections() == 3 && server.requestCount() == 4; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the fast answer is in the queue by now
+
+    const auto start = Clock::now();
+    HttpClient::destroyInstance();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0) << "shutdown waited for the read time-out";
+    EXPECT_TRUE(waitFor([&] { return server.openConnections() == 0; })) << "connections left open";
+    for (int i = 0; i < 5; ++i) tick();
+    EXPECT_TRUE(m_responses.empty()) << "a completion was delivered after shutdown";
+
+    // A new client works as before.
+    send(post(server.url("/fast")));
+    ASSERT_TRUE(tickUntil(1));
+    EXPECT_EQ(text(m_responses[0]), "done");
+}
+
+} // namespace
