@@ -136,7 +136,7 @@ TEST(LevelSource, MistakesNameTheirLineAndColumn) {
         {withLine(1, "moves 20 30"), "test.txt:1:10: 'moves' takes the form: moves <count>"},
         {withLine(1, "# no moves"), "test.txt:1:1: no moves line (the level's move count)"},
         {withLine(2, "colours yellow purple"), "test.txt:2:16: unknown colour 'purple' (yellow green red cyan magenta, or 1 to 5)"},
-        {withLine(2, "colours 1 1"), "test.txt:2:11: the flag of 'yellow' is already set on line 2"},
+        {withLine(2, "colours 1 yellow"), "test.txt:2:11: colour 'yellow' is listed twice"},
         {withLine(2, ""), "test.txt:1:1: no colours line (the colours in play)"},
         {withLine(3, "goal fish 3"), "test.txt:3:6: unknown tag 'fish' (see the tag table of the level format)"},
         {withLine(3, "goal ice 0"), "test.txt:3:10: the goal count 0 is out of range (1 to 9999)"},

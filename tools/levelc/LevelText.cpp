@@ -355,6 +355,10 @@ void Parser::statement(const SourceLine& l) {
                 error(l, t[i], "unknown colour " + quoted(t[i].text) + " (yellow green red cyan magenta, or 1 to 5)");
                 continue;
             }
+            if (m_tagOpen[*tag]) {
+                error(l, t[i], "colour " + quoted(t[i].text) + " is listed twice");
+                continue;
+            }
             setFlag(l, t[i], *tag);
         }
         return;
