@@ -33,6 +33,7 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
     Sequence* clone() const override;
     // The reversed actions in reverse order; null if any has no reverse.
@@ -44,6 +45,8 @@ protected:
     Sequence() = default;
 
 private:
+    // Brings the children to `seconds` since start (may exceed the duration under eases).
+    void seek(double seconds);
     std::vector<RefPtr<FiniteTimeAction>> m_actions;
     std::vector<double> m_ends;  // cumulative end times
     size_t m_current = 0;
@@ -67,6 +70,7 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
     Spawn* clone() const override;
     Spawn* reverse() const override;
@@ -75,6 +79,8 @@ protected:
     Spawn() = default;
 
 private:
+    // Brings the children to `seconds` since start (may exceed the duration under eases).
+    void seek(double seconds);
     std::vector<RefPtr<FiniteTimeAction>> m_actions;
     std::vector<bool> m_instantFired;
 };
@@ -88,6 +94,7 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
     Repeat* clone() const override;
     Repeat* reverse() const override;
@@ -97,6 +104,8 @@ protected:
     Repeat() = default;
 
 private:
+    // Brings the children to `seconds` since start (may exceed the duration under eases).
+    void seek(double seconds);
     RefPtr<FiniteTimeAction> m_inner;
     unsigned m_times = 1;
     unsigned m_lap = 0;

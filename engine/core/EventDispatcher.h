@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ private:
     std::vector<RefPtr<EventListener>> m_pendingAdds;
     std::map<const Node*, size_t> m_nodeOrder;  // draw order of the nodes with listeners
     std::map<int, RefPtr<Touch>> m_touches;     // in progress, by id
+    std::set<int> m_ignoredTouches;             // fingers ignored in single-touch mode
     int m_dispatching = 0;
     bool m_enabled = true;
     bool m_multiTouch = true;

@@ -230,7 +230,7 @@ protected:
 
 private:
     void insertChild(Node* child, int z);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
     void applyCascadeToChild(Node* child);
 
     Node* m_parent = nullptr;
@@ -262,6 +262,7 @@ private:
     RefPtr<Ref> m_userObject;
 
     bool m_running = false;
+    bool m_transitionFinished = false;
 
     RefPtr<Scheduler> m_scheduler;
     RefPtr<ActionManager> m_actionManager;

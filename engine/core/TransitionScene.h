@@ -4,6 +4,10 @@
 
 #include "engine/core/Scene.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace eng {
 
 // Order of calls: when the transition starts running it gets onEnter, the outgoing scene
@@ -39,11 +43,18 @@ public:
     // visited; the default does nothing.
     virtual void drawTransition(Renderer& renderer, const AffineTransform& transform, float progress) {}
 
+    // Process-wide drawing hook that a window backend installs to draw transitions its own way
+    // (the page curl). Returning true means it drew the transition; false falls back to visit.
+    using DrawHook = std::function<bool(TransitionScene&, Renderer&, const AffineTransform& world)>;
+    static void setDrawHook(DrawHook hook);
+
 protected:
     TransitionScene();
     ~TransitionScene() override;
     // Subclasses set up their actions here (called from onEnter); the base schedules finish().
     virtual void startTransition();
+    // Runs an action on the in or out scene that finish() stops before resetting the scenes.
+    void runSceneAction(Scene* scene, Action* action);
 
     RefPtr<Scene> m_inScene;
     RefPtr<Scene> m_outScene;
@@ -52,6 +63,7 @@ protected:
     bool m_sendCleanupToOutScene = false;
     bool m_finished = false;
     float m_progress = 0.0f;
+    std::vector<std::pair<RefPtr<Scene>, RefPtr<Action>>> m_sceneActions;
     friend class TransitionProgress;
 };
 

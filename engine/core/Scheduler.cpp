@@ -1,0 +1,352 @@
+// Frame scheduler: per-frame updates, keyed timers, pause per target, main-thread queue.
+#include "engine/core/Scheduler.h"
+
+#include "engine/core/Action.h"
+
+#include <algorithm>
+#include <cassert>
+#include <mutex>
+
+namespace eng {
+
+struct Scheduler::Target {
+    const void* key = nullptr;
+    bool paused = false;
+    int users = 0;  // live and dead entries that still point here
+};
+
+struct Scheduler::UpdateEntry {
+    Target* target = nullptr;
+    int priority = 0;
+    Callback callback;
+    bool dead = false;
+};
+
+struct Scheduler::TimerEntry {
+    Target* target = nullptr;
+    std::string key;
+    Callback callback;
+    float interval = 0.0f;
+    float delay = 0.0f;
+    unsigned repeat = 0;
+    bool runForever = false;
+    bool useDelay = false;
+    double elapsed = 0.0;
+    unsigned executed = 0;
+    bool dead = false;
+};
+
+namespace {
+
+std::mutex& queueMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::vector<std::function<void()>>& mainQueue() {
+    static std::vector<std::function<void()>> q;
+    return q;
+}
+
+uint64_t s_frameSerial = 0;
+int s_frameDepth = 0;
+
+} // namespace
+
+Scheduler::Scheduler() = default;
+
+Scheduler::~Scheduler() = default;
+
+// ---- frame serial ------------------------------------------------------------------------------
+
+uint64_t Scheduler::frameSerial() { return s_frameSerial; }
+bool Scheduler::isFrameOpen() { return s_frameDepth > 0; }
+
+bool Scheduler::openFrameIfNone() {
+    if (s_frameDepth > 0) return false;
+    ++s_frameSerial;
+    ++s_frameDepth;
+    return true;
+}
+
+void Scheduler::closeFrame() {
+    if (s_frameDepth > 0) --s_frameDepth;
+}
+
+// ---- main-thread queue -----------------------------------------------------------------------------
+
+void Scheduler::runOnMainThread(std::function<void()> f) {
+    if (!f) return;
+    std::lock_guard<std::mutex> lock(queueMutex());
+    mainQueue().push_back(std::move(f));
+}
+
+void Scheduler::discardMainThreadQueue() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex());
+        dropped.swap(mainQueue());
+    }
+}
+
+void Scheduler::runMainThreadQueue() {
+    std::vector<std::function<void()>> todo;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex());
+        todo.swap(mainQueue());
+    }
+    // Functions queued while these run wait for the next tick.
+    for (auto& f : todo) f();
+}
+
+// ---- targets -------------------------------------------------------------------------------------------
+
+Scheduler::Target* Scheduler::targetFor(void* target, bool paused) {
+    auto it = m_targets.find(target);
+    if (it != m_targets.end()) {
+        ++it->second->users;
+        return it->second.get();
+    }
+    auto t = std::make_unique<Target>();
+    t->key = target;
+    t->paused = paused;
+    t->users = 1;
+    Target* raw = t.get();
+    m_targets.emplace(target, std::move(t));
+    return raw;
+}
+
+void Scheduler::releaseTargetIfUnused(Target* t) {
+    if (--t->users == 0) m_targets.erase(t->key);
+}
+
+void Scheduler::pauseTarget(void* target) {
+    auto it = m_targets.find(target);
+    if (it != m_targets.end()) it->second->paused = true;
+}
+
+void Scheduler::resumeTarget(void* target) {
+    auto it = m_targets.find(target);
+    if (it != m_targets.end()) it->second->paused = false;
+}
+
+bool Scheduler::isTargetPaused(const void* target) const {
+    auto it = m_targets.find(target);
+    return it != m_targets.end() && it->second->paused;
+}
+
+std::vector<void*> Scheduler::pauseAllTargetsWithMinPriority(int minPriority) {
+    std::vector<void*> paused;
+    auto add = [&](Target* t) {
+        if (t->paused) return;
+        t->paused = true;
+        paused.push_back(const_cast<void*>(t->key));
+    };
+    for (auto* list : {&m_updates, &m_pendingUpdates})
+        for (auto& e : *list)
+            if (!e->dead && e->priority >= minPriority) add(e->target);
+    if (minPriority <= 0)
+        for (auto* list : {&m_timers, &m_pendingTimers})
+            for (auto& e : *list)
+                if (!e->dead) add(e->target);
+    return paused;
+}
+
+void Scheduler::resumeTargets(const std::vector<void*>& targets) {
+    for (void* t : targets) resumeTarget(t);
+}
+
+// ---- updates -----------------------------------------------------------------------------------------------
+
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback callback) {
+    assert(callback && "scheduleUpdate: empty callback");
+    unscheduleUpdate(target);
+    auto e = std::make_unique<UpdateEntry>();
+    e->target = targetFor(target, paused);
+    e->priority = priority;
+    e->callback = std::move(callback);
+    if (m_inTick) {
+        m_pendingUpdates.push_back(std::move(e));
+        return;
+    }
+    auto pos = std::upper_bound(m_updates.begin(), m_updates.end(), priority,
+                                [](int p, const std::unique_ptr<UpdateEntry>& x) { return p < x->priority; });
+    m_updates.insert(pos, std::move(e));
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    for (auto* list : {&m_updates, &m_pendingUpdates})
+        for (auto& e : *list)
+            if (!e->dead && e->target->key == target) {
+                e->dead = true;
+                m_hasDead = true;
+            }
+    if (!m_inTick) purgeDead();
+}
+
+bool Scheduler::isUpdateScheduled(const void* target) const {
+    for (auto* list : {&m_updates, &m_pendingUpdates})
+        for (auto& e : *list)
+            if (!e->dead && e->target->key == target) return true;
+    return false;
+}
+
+// ---- keyed timers --------------------------------------------------------------------------------------------
+
+void Scheduler::schedule(Callback callback, void* target, float interval, unsigned repeat, float delay, bool paused,
+                         const std::string& key) {
+    assert(callback && "schedule: empty callback");
+    unschedule(key, target);
+    auto e = std::make_unique<TimerEntry>();
+    e->target = targetFor(target, paused);
+    e->key = key;
+    e->callback = std::move(callback);
+    e->interval = interval > 0.0f ? interval : 0.0f;
+    e->delay = delay > 0.0f ? delay : 0.0f;
+    e->repeat = repeat;
+    e->runForever = repeat == REPEAT_FOREVER;
+    e->useDelay = e->delay > 0.0f;
+    if (m_inTick)
+        m_pendingTimers.push_back(std::move(e));
+    else
+        m_timers.push_back(std::move(e));
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    for (auto* list : {&m_timers, &m_pendingTimers})
+        for (auto& e : *list)
+            if (!e->dead && e->target->key == target && e->key == key) {
+                e->dead = true;
+                m_hasDead = true;
+            }
+    if (!m_inTick) purgeDead();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    for (auto* list : {&m_timers, &m_pendingTimers})
+        for (auto& e : *list)
+            if (!e->dead && e->target->key == target && e->key == key) return true;
+    return false;
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    for (auto* list : {&m_updates, &m_pendingUpdates})
+        for (auto& e : *list)
+            if (e->target->key == target) e->dead = true;
+    for (auto* list : {&m_timers, &m_pendingTimers})
+        for (auto& e : *list)
+            if (e->target->key == target) e->dead = true;
+    m_hasDead = true;
+    if (!m_inTick) purgeDead();
+}
+
+void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(PRIORITY_SYSTEM); }
+
+void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
+    for (auto* list : {&m_updates, &m_pendingUpdates})
+        for (auto& e : *list)
+            if (e->priority >= minPriority) e->dead = true;
+    for (auto* list : {&m_timers, &m_pendingTimers})
+        for (auto& e : *list) e->dead = true;
+    m_hasDead = true;
+    if (!m_inTick) purgeDead();
+}
+
+void Scheduler::purgeDead() {
+    if (!m_hasDead) return;
+    m_hasDead = false;
+    // Callbacks are destroyed outside the lists: a destructor might schedule or unschedule.
+    std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
+    std::vector<std::unique_ptr<TimerEntry>> deadTimers;
+    auto sweep = [](auto& list, auto& out) {
+        auto mid = std::stable_partition(list.begin(), list.end(), [](const auto& e) { return !e->dead; });
+        for (auto it = mid; it != list.end(); ++it) out.push_back(std::move(*it));
+        list.erase(mid, list.end());
+    };
+    sweep(m_updates, deadUpdates);
+    sweep(m_pendingUpdates, deadUpdates);
+    sweep(m_timers, deadTimers);
+    sweep(m_pendingTimers, deadTimers);
+    for (auto& e : deadUpdates) releaseTargetIfUnused(e->target);
+    for (auto& e : deadTimers) releaseTargetIfUnused(e->target);
+}
+
+void Scheduler::runTimer(TimerEntry& e, float dt) {
+    auto fire = [&](float passed) -> bool {
+        ++e.executed;
+        // Mark a finished timer dead before calling it, so the callback may schedule the same key
+        // again without the new entry being taken for this one.
+        const bool last = !e.runForever && e.executed > e.repeat;
+        if (last) {
+            e.dead = true;
+            m_hasDead = true;
+        }
+        // Entries are destroyed only outside a tick, so the callback outlives this call.
+        e.callback(passed);
+        return !e.dead;
+    };
+    e.elapsed += dt;
+    if (e.useDelay) {
+        if (e.elapsed + timeTolerance(e.delay) < e.delay) return;
+        e.elapsed = std::max(0.0, e.elapsed - e.delay);
+        e.useDelay = false;
+        if (!fire(e.delay)) return;
+        if (e.interval <= 0.0f) {
+            e.elapsed = 0.0;
+            return;
+        }
+    } else if (e.interval <= 0.0f) {
+        e.elapsed = 0.0;
+        fire(dt);
+        return;
+    }
+    while (e.elapsed + timeTolerance(e.interval) >= e.interval) {
+        e.elapsed = std::max(0.0, e.elapsed - e.interval);
+        if (!fire(e.interval)) return;
+    }
+}
+
+// ---- tick -------------------------------------------------------------------------------------------------------
+
+void Scheduler::update(float dt) {
+    dt *= m_timeScale;
+    const bool opened = openFrameIfNone();
+    if (!opened) ++s_frameSerial;  // nested inside an open frame: still a new tick
+    m_inTick = true;
+    ++m_tickCount;
+
+    runMainThreadQueue();
+
+    // Entries are only marked dead during the tick and additions wait in the pending lists, so
+    // the lists keep their shape while they are walked.
+    for (size_t i = 0; i < m_updates.size(); ++i) {
+        UpdateEntry& e = *m_updates[i];
+        if (e.dead || e.priority == PRIORITY_SYSTEM || e.target->paused) continue;
+        e.callback(dt);
+    }
+    for (size_t i = 0; i < m_timers.size(); ++i) {
+        TimerEntry& e = *m_timers[i];
+        if (e.dead || e.target->paused) continue;
+        runTimer(e, dt);
+    }
+    for (size_t i = 0; i < m_updates.size(); ++i) {
+        UpdateEntry& e = *m_updates[i];
+        if (e.priority != PRIORITY_SYSTEM) break;  // system entries sort first
+        if (e.dead || e.target->paused) continue;
+        e.callback(dt);
+    }
+
+    m_inTick = false;
+    purgeDead();
+    for (auto& e : m_pendingUpdates) {
+        auto pos = std::upper_bound(m_updates.begin(), m_updates.end(), e->priority,
+                                    [](int p, const std::unique_ptr<UpdateEntry>& x) { return p < x->priority; });
+        m_updates.insert(pos, std::move(e));
+    }
+    m_pendingUpdates.clear();
+    for (auto& e : m_pendingTimers) m_timers.push_back(std::move(e));
+    m_pendingTimers.clear();
+    if (opened) closeFrame();
+}
+
+} // namespace eng
