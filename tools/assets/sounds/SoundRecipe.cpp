@@ -240,6 +240,7 @@ bool parseRecipe(const std::string& text, const std::string& source, Recipe& out
     std::string line;
     int lineNo = 0;
     Instrument* open = nullptr;
+    int openLine = 0;
     try {
         while (std::getline(in, line)) {
             ++lineNo;
@@ -259,6 +260,7 @@ bool parseRecipe(const std::string& text, const std::string& source, Recipe& out
                 if (out.instruments.count(words[1])) throw LineError{"instrument \"" + words[1] + "\" defined twice"};
                 open = &out.instruments[words[1]];
                 open->name = words[1];
+                openLine = lineNo;
             } else if (op == "end") {
                 if (!open) throw LineError{"end without instrument"};
                 if (open->layers.empty()) throw LineError{"instrument \"" + open->name + "\" has no layers"};
@@ -294,7 +296,7 @@ bool parseRecipe(const std::string& text, const std::string& source, Recipe& out
             }
         }
         if (open) {
-            lineNo = 0;
+            lineNo = openLine;
             throw LineError{"instrument \"" + open->name + "\" has no end"};
         }
         for (const auto& seq : out.sequences) {
