@@ -60,6 +60,10 @@ class Element:
             x, y = params.pop("at").split(",")
             self.at = (float(x), float(y))
         self.desc = params.pop("--", "")
+        self.canvas_size = None  # a wider canvas for a picture that runs off the screen's edge
+        if "canvas" in params:
+            cw, ch = params.pop("canvas").lower().split("x")
+            self.canvas_size = (int(cw), int(ch))
         self.canvas = None       # centre on the canvas, y up
         self.source = None       # canvas (sourceSize)
         self.image = None        # PIL image
@@ -173,7 +177,7 @@ def place_all(elements):
         if e.at is None:
             raise SourceError("%s: %s needs at=X,Y" % (e.where, e.name))
         if e.place == "gate":
-            e.canvas, e.source = gate_canvas(e.at), SCREEN
+            e.canvas, e.source = gate_canvas(e.at), e.canvas_size or SCREEN
         elif e.place == "map":
             e.canvas, e.source = e.at, MAP
         elif e.place.startswith("rel:"):
@@ -386,6 +390,25 @@ def sheet_grid(screen, elements, path, font):
     write_if_changed(path, png_bytes(img.convert("RGB")))
 
 
+def sheet_list(screen, elements, path, font):
+    items = [it if isinstance(it, Element) else elements[it.name] for it in screen.items]
+    width, x, y, row, places = 1220, 10, 30, 0, []
+    for e in items:
+        w, h = e.image.size
+        if x + w + 10 > width:
+            x, y, row = 10, y + row + 24, 0
+        places.append((e, x, y))
+        x += w + 12
+        row = max(row, h)
+    img = checker((width, y + row + 30))
+    d = ImageDraw.Draw(img)
+    tag(d, 6, 6, screen.title, font)
+    for e, x, y in places:
+        img.alpha_composite(e.image, (x, y))
+        tag(d, x + 2, y + e.image.height + 3, e.name, font)
+    write_if_changed(path, png_bytes(img.convert("RGB")))
+
+
 def sheet_map(screen, elements, path, font):
     scale = 0.5
     W, H = int(MAP[0] * scale), int(MAP[1] * scale)
@@ -446,12 +469,14 @@ def main():
         font = label_font(11)
         for sc in screens:
             path = os.path.join(a.sheets, sc.name + ".png")
-            {"screen": sheet_screen, "grid": sheet_grid, "map": sheet_map}[sc.sheet](sc, elements, path, font)
+            {"screen": sheet_screen, "grid": sheet_grid, "list": sheet_list, "map": sheet_map}[sc.sheet](sc, elements, path, font)
     except SourceError as err:
         sys.stderr.write("ART: %s\n" % err)
         return 1
     if a.stamp:
-        write_if_changed(a.stamp, ("\n".join(sorted(written)) + "\n").encode())
+        # always rewritten, so that the build sees the step as done
+        with open(a.stamp, "w") as f:
+            f.write("\n".join(sorted(written)) + "\n")
     return 0
 
 

@@ -40,7 +40,7 @@ INK = (70, 40, 30)
 GREY = (150, 150, 160)
 
 BUTTON_COLOURS = {"green": GREEN, "blue": BLUE, "red": RED, "orange": ORANGE,
-                  "pink": PINK, "purple": PURPLE, "gold": GOLD, "grey": GREY, "teal": (30, 190, 170)}
+                  "pink": PINK, "purple": PURPLE, "gold": GOLD, "grey": GREY, "white": WHITE, "ink": INK, "teal": (30, 190, 170)}
 
 # The five piece colours (kinds 1 to 5) and their silhouettes.
 PIECE = {1: (255, 205, 20), 2: (90, 200, 60), 3: (240, 60, 70), 4: (40, 195, 235), 5: (215, 80, 215)}

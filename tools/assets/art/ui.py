@@ -41,7 +41,7 @@ def panel(w, h, p):
             ctx.fill()
     ctx.restore()
     if p.get("title"):
-        ribbon(ctx, w / 2, top + 8, min(w - 60, 460), 84, head, p["title"])
+        ribbon(ctx, w / 2, float(p.get("ribbony", top + 8)), min(w - 60, 460), 84, head, p["title"])
     return s
 
 
@@ -218,14 +218,14 @@ def cursor(w, h, p):
     """p7-kk-01: the armed-booster hint around its use button, with a bubble above it."""
     s, ctx = surface(w, h)
     cx, cy = w / 2, h / 2
-    r = float(p.get("ring", 60))
+    r = float(p.get("ring", 58))
     for lw, a in ((14, 0.25), (7, 0.6), (3, 1)):
         ctx.arc(cx, cy, r, 0, 2 * math.pi)
         ctx.set_source_rgba(1, 0.9, 0.3, a)
         ctx.set_line_width(lw)
         ctx.stroke()
     bw, bh = w - 20, 110
-    by = cy - r - 40 - bh
+    by = cy - r - 34 - bh
     path = lambda: (rrect(ctx, 10, by, bw, bh, 30), ctx.move_to(cx - 18, by + bh - 2), ctx.line_to(cx, by + bh + 26), ctx.line_to(cx + 18, by + bh - 2), ctx.close_path())
     shadow(ctx, path, dy=4)
     path()
@@ -255,7 +255,7 @@ def topbar(w, h, p):
         ctx.set_line_width(2.5)
         ctx.stroke()
     text(ctx, "GOALS", 181, 34, 22, fill=(255, 240, 160), stroke=(60, 30, 110))
-    text(ctx, "SCORE", 440, 34, 20, fill=(255, 240, 160), stroke=(60, 30, 110))
+    text(ctx, "SCORE", 412, 34, 20, fill=(255, 240, 160), stroke=(60, 30, 110))
     return s
 
 
