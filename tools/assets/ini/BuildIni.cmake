@@ -1,6 +1,11 @@
 # Builds one INI resource: UTF-8 source SRC -> GBK text WORK -> OUT (packed with QZPACK when given).
-# Run with cmake -P; fails with the converter's message when the source holds a character GBK lacks.
+# Run with cmake -P. Fails with file and line when the source breaks the INI rules (CHECK, a script
+# run with PYTHON), and with the converter's message when it holds a character GBK lacks.
 find_program(ICONV iconv REQUIRED)
+execute_process(COMMAND ${PYTHON} ${CHECK} ${SRC} ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${err}")
+endif()
 get_filename_component(out_dir ${OUT} DIRECTORY)
 file(MAKE_DIRECTORY ${out_dir})
 execute_process(COMMAND ${ICONV} -f UTF-8 -t GBK ${SRC}
