@@ -1,0 +1,63 @@
+// Textures by file name (or any key): each picture is loaded once and shared.
+#pragma once
+
+#include "engine/core/Image.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/Renderer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace eng {
+
+class TextureCache {
+public:
+    // Process-wide; destroyInstance releases every cached texture (call it before the device that
+    // made them goes away).
+    static TextureCache* getInstance();
+    static void destroyInstance();
+
+    // The texture of an image file, loaded on first use through FileUtils and the graphics
+    // device; keyed by the resolved full path. Null (and a logged "TEXTURE: ..." line) when the
+    // file is missing or cannot be decoded. The cache keeps a reference.
+    Texture* addImage(const std::string& path);
+    // A texture from an image already in memory, cached under `key`.
+    Texture* addImage(const Image* image, const std::string& key);
+    // A texture decoded from encoded picture data (PNG bytes), cached under `key`.
+    Texture* addImageData(const uint8_t* data, size_t size, const std::string& key);
+
+    // Null when absent. `key` is a file name (resolved like addImage) or a key given to addImage.
+    Texture* getTextureForKey(const std::string& key) const;
+    // The key under which `texture` is cached, or "".
+    std::string getTextureFilePath(const Texture* texture) const;
+
+    void removeTexture(Texture* texture);
+    void removeTextureForKey(const std::string& key);
+    void removeAllTextures();
+    // Drops textures that only the cache still holds.
+    void removeUnusedTextures();
+
+    size_t getTextureCount() const { return m_textures.size(); }
+    // Sum of width × height × bits per pixel / 8 over the cached textures.
+    uint64_t getTotalBytes() const;
+    void forEachTexture(const std::function<void(const std::string& key, Texture* texture)>& f) const;
+    // "key" => "<key>" rc=<references> <w> x <h> @ 32 bpp => <KB> KB, one line each, and a total.
+    std::string getCachedTextureInfo() const;
+
+    // The pixel format new textures are asked for (the framework sets it at start-up). Stored for
+    // the record: every texture here is RGBA 8888 whatever the value.
+    static void setDefaultAlphaPixelFormat(int format) { s_defaultFormat = format; }
+    static int getDefaultAlphaPixelFormat() { return s_defaultFormat; }
+
+private:
+    TextureCache() = default;
+    std::string keyFor(const std::string& path) const;
+
+    std::map<std::string, RefPtr<Texture>> m_textures;
+    static inline int s_defaultFormat = 2;
+};
+
+} // namespace eng
