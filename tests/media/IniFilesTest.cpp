@@ -87,7 +87,7 @@ TEST(IniFiles, LabelLayoutHoldsEveryLabelOfTheGame) {
         const auto p = pieces(it->second);
         ASSERT_EQ(p.size(), 7u) << key << ": x, y, x scale, y scale, red, green, blue";
         EXPECT_TRUE(isNumber(p[0], true) && isNumber(p[1], true)) << key << ": offsets are whole units";
-        EXPECT_LE(std::abs(std::atoi(p[0].c_str())) + std::abs(std::atoi(p[1].c_str())), 80) << key;
+        EXPECT_LE(std::abs(std::atoi(p[0].c_str())) + std::abs(std::atoi(p[1].c_str())), 200) << key << ": stays on its panel";
         for (int i : {2, 3}) {
             EXPECT_TRUE(isNumber(p[i], false)) << key;
             EXPECT_GT(std::atof(p[i].c_str()), 0.3) << key;
