@@ -48,6 +48,9 @@ TEST(SoundRecipe, FaultsNameTheLine) {
         {"instrument a\n tone\nend\nseq a: C5\n", "t.snd:4: step \"C5\" wants NOTE/BEATS"},
         {"echo time=0.1 feedback=1.2\ntone\n", "t.snd:1: echo feedback must be below 1"},
         {"channels 3\n", "t.snd:1: channels is 1 or 2"},
+        {"tone at=-0.5\n", "t.snd:1: at must be 0 or more"},
+        {"tone dur=1e9\n", "t.snd:1: times are limited to 600 s"},
+        {"instrument a\n tone\nend\nseq a at=-1: C4/1\n", "t.snd:4: at and every must be 0 or more"},
     };
     for (const auto& c : cases) {
         Recipe r;

@@ -31,6 +31,9 @@ double Layer::soundingTime() const {
 
 namespace {
 
+// Longest time any one value may give, so that a slip cannot ask for gigabytes of samples.
+constexpr double kMaxSeconds = 600.0;
+
 struct LineError {
     std::string what;
 };
@@ -143,6 +146,9 @@ Layer parseLayer(const std::vector<std::string>& words, int line) {
         setLayerKey(l, w.substr(0, eq), w.substr(eq + 1));
     }
     if (l.attack < 0 || l.decay < 0 || l.release < 0) throw LineError{"envelope times must be 0 or more"};
+    if (l.at < 0) throw LineError{"at must be 0 or more"};
+    for (double t : {l.at, l.dur, l.attack, l.decay, l.release, l.arpStep * double(l.arp.size())})
+        if (t > kMaxSeconds) throw LineError{"times are limited to 600 s"};
     if (l.voices < 1 || l.voices > 16) throw LineError{"voices must be 1 to 16"};
     if (l.q <= 0) throw LineError{"q must be above 0"};
     if (!l.arp.empty() && l.arpStep < 0) throw LineError{"step must be 0 or more"};
@@ -193,7 +199,9 @@ Sequence parseSequence(const std::string& line, int lineNo) {
         else if (key == "gate") seq.gate = number(value, key);
         else throw LineError{"unknown seq key \"" + key + "\""};
     }
-    if (seq.times < 1) throw LineError{"times must be 1 or more"};
+    if (seq.times < 1 || seq.times > 10000) throw LineError{"times must be 1 to 10000"};
+    if (seq.startBeat < 0 || seq.everyBeats < 0) throw LineError{"at and every must be 0 or more"};
+    if (seq.gate <= 0) throw LineError{"gate must be above 0"};
     for (const auto& w : body) seq.steps.push_back(parseStep(w));
     if (seq.steps.empty()) throw LineError{"seq has no steps"};
     return seq;
@@ -277,11 +285,13 @@ bool parseRecipe(const std::string& text, const std::string& source, Recipe& out
                 if (out.channels != 1 && out.channels != 2) throw LineError{"channels is 1 or 2"};
             } else if (op == "length") {
                 out.length = single(words);
+                if (out.length > kMaxSeconds) throw LineError{"times are limited to 600 s"};
             } else if (op == "tempo") {
                 out.tempo = single(words);
                 if (out.tempo <= 0) throw LineError{"tempo must be above 0"};
             } else if (op == "loop") {
                 out.loopBeats = single(words);
+                if (out.loopBeats * 60.0 / out.tempo > kMaxSeconds) throw LineError{"times are limited to 600 s"};
             } else if (op == "peak") {
                 out.peakDb = single(words);
             } else if (op == "fade") {
