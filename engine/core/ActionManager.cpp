@@ -62,36 +62,28 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 }
 
 void ActionManager::removeSlot(Entry* e, size_t index) {
-    // Take the action out first: stop() may call back into the manager.
+    // Take the action out first: stop() may call back into the manager. The slot and an emptied
+    // entry are swept by the next purge (once per update), which keeps removal O(1).
     RefPtr<Action> a = std::move(e->items[index].action);
     e->items[index].action = nullptr;
-    if (!m_inUpdate) {
-        e->items.erase(e->items.begin() + long(index));
-    } else {
-        m_needsPurge = true;
-    }
+    m_needsPurge = true;
     if (a && a->getTarget()) a->stop();
-    bool empty = std::none_of(e->items.begin(), e->items.end(), [](const Entry::Item& i) { return i.action; });
-    if (empty) {
+    if (std::none_of(e->items.begin(), e->items.end(), [](const Entry::Item& i) { return i.action; }))
         e->removed = true;
-        m_needsPurge = true;
-    }
-    if (!m_inUpdate) purge();
 }
 
 void ActionManager::removeAllActions() {
     for (size_t i = 0; i < m_entries.size(); ++i) removeAllActionsFromTarget(m_entries[i]->target.get());
+    // Targets hold this manager: drop them now, not at the next update, or they would keep each
+    // other alive after the director is gone.
+    if (!m_inUpdate) purge();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Entry* e = find(target);
     if (!e) return;
-    const bool wasInUpdate = m_inUpdate;
-    m_inUpdate = true;  // removeSlot defers erasing while we walk the items
     for (size_t i = 0; i < e->items.size(); ++i)
         if (e->items[i].action) removeSlot(e, i);
-    m_inUpdate = wasInUpdate;
-    if (!m_inUpdate) purge();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -118,12 +110,8 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     Entry* e = find(target);
     if (!e) return;
-    const bool wasInUpdate = m_inUpdate;
-    m_inUpdate = true;
     for (size_t i = 0; i < e->items.size(); ++i)
         if (e->items[i].action && e->items[i].action->getTag() == tag) removeSlot(e, i);
-    m_inUpdate = wasInUpdate;
-    if (!m_inUpdate) purge();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -199,6 +187,7 @@ void ActionManager::update(float dt) {
     const bool opened = Scheduler::openFrameIfNone();
     const uint64_t serial = Scheduler::frameSerial();
     const bool wasInUpdate = m_inUpdate;
+    if (!wasInUpdate) purge();
     m_inUpdate = true;
     // Entries added during the walk are appended and not reached (their actions wait anyway).
     const size_t count = m_entries.size();

@@ -175,6 +175,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
+    if (!m_targets.count(target)) return;  // nothing scheduled: skip the walk
     for (auto* list : {&m_updates, &m_pendingUpdates})
         for (auto& e : *list)
             if (!e->dead && e->target->key == target) {
@@ -185,6 +186,7 @@ void Scheduler::unscheduleUpdate(void* target) {
 }
 
 bool Scheduler::isUpdateScheduled(const void* target) const {
+    if (!m_targets.count(target)) return false;
     for (auto* list : {&m_updates, &m_pendingUpdates})
         for (auto& e : *list)
             if (!e->dead && e->target->key == target) return true;
@@ -213,6 +215,7 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
+    if (!m_targets.count(target)) return;  // nothing scheduled: skip the walk
     for (auto* list : {&m_timers, &m_pendingTimers})
         for (auto& e : *list)
             if (!e->dead && e->target->key == target && e->key == key) {
@@ -223,6 +226,7 @@ void Scheduler::unschedule(const std::string& key, void* target) {
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    if (!m_targets.count(target)) return false;
     for (auto* list : {&m_timers, &m_pendingTimers})
         for (auto& e : *list)
             if (!e->dead && e->target->key == target && e->key == key) return true;
@@ -230,6 +234,7 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
+    if (!m_targets.count(target)) return;  // nothing scheduled: skip the walk
     for (auto* list : {&m_updates, &m_pendingUpdates})
         for (auto& e : *list)
             if (e->target->key == target) e->dead = true;

@@ -374,3 +374,24 @@ TEST(RefCounting, RefPtrRetainsAndThePoolReleasesOncePerFrame) {
     }
     EXPECT_EQ(alive, 0);
 }
+
+// A replacement scheduler that clamps long frames, installed before any node is made, with the
+// action manager scheduled on it again as its owner must do.
+TEST_F(DirectorLoop, AReplacementSchedulerDrivesUpdatesAndActions) {
+    struct ClampingScheduler : Scheduler {
+        void update(float dt) override { Scheduler::update(dt > 0.2f ? 1.0f / 60.0f : dt); }
+    };
+    RefPtr<Scheduler> clamp(new ClampingScheduler(), false);
+    d().setScheduler(clamp.get());
+    clamp->scheduleUpdate(d().getActionManager(), Scheduler::PRIORITY_SYSTEM, false);
+    RefPtr<Scene> s = Scene::create();
+    driver.runScene(s.get());
+    Node* n = Node::create();
+    s->addChild(n);
+    EXPECT_EQ(n->getScheduler(), clamp.get());
+    n->runAction(MoveBy::create(1.0f, {600, 0}));
+    driver.stepDt(0.5f);
+    EXPECT_NEAR(n->getPositionX(), 10.0f, 1e-3);
+    driver.stepDt(0.1f);
+    EXPECT_NEAR(n->getPositionX(), 70.0f, 1e-3);
+}
