@@ -26,7 +26,7 @@ const Expect kSounds[] = {
     {"spidfree.wav", 0.2, 1.0},    {"addmonster.wav", 0.3, 1.5},  {"tagover.wav", 0.3, 2.0},
     {"vcnew.wav", 0.3, 2.0},       {"user_prop0.wav", 0.2, 1.5},  {"user_prop1.mp3", 0.3, 2.0},
     {"user_prop2.mp3", 0.3, 2.0},  {"user_prop3.mp3", 0.3, 2.0},  {"user_prop4.mp3", 0.8, 3.5},
-    {"movelost.mp3", 0.2, 1.0},    {"nomoves.mp3", 1.0, 3.5},     {"prop_first.mp3", 0.4, 2.5},
+    {"movelost.mp3", 0.05, 0.4},    {"nomoves.mp3", 1.0, 3.5},     {"prop_first.mp3", 0.4, 2.5},
     {"bonustime.mp3", 1.0, 3.5},   {"star1.mp3", 0.3, 2.0},       {"star2.mp3", 0.3, 2.0},
     {"star3.mp3", 0.3, 2.0},       {"overgood.wav", 1.0, 4.0},    {"overfail.wav", 1.0, 4.0},
     {"bg.mp3", 20.0, 90.0},
