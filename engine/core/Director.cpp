@@ -76,12 +76,12 @@ void Director::replaceScene(Scene* scene) {
     }
     if (scene == m_nextScene) return;
     RefPtr<Scene> hold(scene);
-    if (m_nextScene) {
+    if (m_nextScene && m_nextScene != m_runningScene.get()) {
         // A scene asked for earlier in this frame never gets to run.
         if (m_nextScene->isRunning()) m_nextScene->onExit();
         m_nextScene->cleanup();
-        m_nextScene = nullptr;
     }
+    m_nextScene = nullptr;
     m_sendCleanupToScene = true;
     scene->retain();
     Scene* old = m_sceneStack.back();
@@ -169,6 +169,11 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::switchToNextScene() {
+    if (m_nextScene == m_runningScene.get()) {
+        // A push and a pop in one frame: the running scene stays as it is (no exit, no clean-up).
+        m_nextScene = nullptr;
+        return;
+    }
     auto* runningTransition = dynamic_cast<TransitionScene*>(m_runningScene.get());
     const bool newIsTransition = dynamic_cast<TransitionScene*>(m_nextScene) != nullptr;
     // A transition handing over to its own incoming scene already entered it; any other change

@@ -395,3 +395,24 @@ TEST_F(DirectorLoop, AReplacementSchedulerDrivesUpdatesAndActions) {
     driver.stepDt(0.1f);
     EXPECT_NEAR(n->getPositionX(), 70.0f, 1e-3);
 }
+
+TEST_F(DirectorStack, PushAndPopInOneFrameLeaveTheRunningSceneAlone) {
+    RefPtr<LogScene> a = scene("A");
+    d().runWithScene(a.get());
+    driver.step();
+    Node* n = Node::create();
+    a->addChild(n);
+    n->runAction(MoveBy::create(1.0f, {60, 0}));
+    log.clear();
+    d().pushScene(scene("B"));
+    d().popScene();
+    driver.step(6);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(d().getRunningScene(), a.get());
+    EXPECT_NEAR(n->getPositionX(), 6.0f, 1e-3);  // 0.1 s: its actions were not cleaned up
+    d().pushScene(scene("C"));
+    d().popScene();
+    d().replaceScene(scene("D"));
+    driver.step();
+    EXPECT_EQ(log, (Strings{"A didStart", "A exit", "A cleanup", "D enter", "D didFinish"}));
+}
