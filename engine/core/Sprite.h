@@ -72,6 +72,8 @@ protected:
     Sprite();
     ~Sprite() override;
     void updateColor() override;
+    // Autoreleases `s` when `ok`, else deletes it and gives null.
+    static Sprite* finishCreate(Sprite* s, bool ok);
     // Recomputes corners and texture coordinates after any change of rectangle, flip or size.
     void updateQuad();
 
