@@ -37,4 +37,10 @@ eng::Color3B ccc3ById(int id) {
     return kPalette[i];
 }
 
+eng::Sprite* copy_sprite(const eng::Sprite* s, unsigned flags) {
+    (void)flags;
+    if (!s) return nullptr;
+    return eng::Sprite::createWithTexture(s->getTexture(), s->getTextureRect(), s->isTextureRectRotated());
+}
+
 } // namespace __vesk__

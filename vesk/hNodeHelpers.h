@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Node.h"
+#include "engine/core/Sprite.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vec2.h"
 
@@ -20,15 +21,9 @@ void setAp_at(eng::Node* n, float x, float y);
 // Negative ids (never used by the game) wrap around to the same ten entries.
 eng::Color3B ccc3ById(int id);
 
-// A new sprite showing the same texture and texture rectangle as s (null for null). Only flags 0 is
-// used by the game; further bits are reserved for copying more properties and are ignored. Written
-// against the engine's sprite interface (createWithTexture, getTexture, getTextureRect), so it is
-// compiled where it is used.
-template <class S>
-S* copy_sprite(S* s, unsigned flags) {
-    (void)flags;
-    if (!s) return nullptr;
-    return S::createWithTexture(s->getTexture(), s->getTextureRect());
-}
+// A new sprite (autoreleased) showing the same texture and texture rectangle as s, rotation of the
+// rectangle included; null for null. Only flags 0 is used by the game; further bits are reserved for
+// copying more properties (anchor and others) and are ignored.
+eng::Sprite* copy_sprite(const eng::Sprite* s, unsigned flags);
 
 } // namespace __vesk__
