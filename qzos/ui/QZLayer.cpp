@@ -1,0 +1,18 @@
+// QZLayer: a layer with the touch mix-in.
+#include "qzos/ui/QZLayer.h"
+
+QZLayer* QZLayer::create()
+{
+    auto* layer = new QZLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+void QZLayer::visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags)
+{
+    eng::Layer::visit(renderer, parentTransform, parentFlags);
+}
