@@ -6,6 +6,7 @@
 #include "engine/core/Plist.h"
 #include "engine/core/SpriteFrameCache.h"
 #include "engine/core/TextureCache.h"
+#include "qzos/core/QZFile.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZLog.h"
 #include "qzos/core/QZText.h"
@@ -306,6 +307,17 @@ void qz_gateInstallAtlasHook()
             compile(qz_utf8ToGbk(plist), qz_utf8ToGbk(textureFile), &content);
             return true;
         });
+}
+
+void qz_gateRecordResources()
+{
+    qz_fileEnumResource([](const std::string& name) {
+        if (qz_fileIsSuffix(name, ".plist"))
+            qz_gateParsePlist(name);
+        else if (qz_fileIsSuffix(name, ".png") && name.find("._") == std::string::npos)
+            qz_gateAddPlistRecordOfPng1(name, QZ_GATE_STANDALONE_ATLAS);
+        return false;
+    });
 }
 
 double qz_gateGetMemoryUsage()

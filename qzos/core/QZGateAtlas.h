@@ -52,6 +52,11 @@ void qz_gateCompilePlistForPng1(const std::string& name);
 // qz_gateCompilePlist. Framework start-up installs it.
 void qz_gateInstallAtlasHook();
 
+// Start-up's walk over the resource list: every ".plist" is parsed as an atlas (files without
+// "frames", such as particle files, give no records) and every ".png" whose name holds no "._" is
+// recorded as a stand-alone image. Suffixes are compared without regard to ASCII case.
+void qz_gateRecordResources();
+
 // Texture memory in MiB: the sum over cached textures of width × height × bits per pixel / 8,
 // divided by 1048576.
 double qz_gateGetMemoryUsage();

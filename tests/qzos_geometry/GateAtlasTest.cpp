@@ -4,10 +4,12 @@
 // (rotated, centred) and a broken t1-03; t0 is format 0, t3 an unknown format.
 #include "GeometryTestSupport.h"
 
+#include "qzos/core/QZFile.h"
 #include "qzos/ui/QZSprite.h"
 
+#include <zlib.h>
+
 #include <fstream>
-#include <sstream>
 
 using namespace eng;
 
@@ -204,4 +206,26 @@ TEST_F(GateAtlas, InitByFrameNameOrFileAndRectAlsoPlacesPng1Names)
     EXPECT_TRUE(s->initQZ("alone.png1", Rect(0, 0, 2, 2)));
     EXPECT_EQ(s->getPosition(), Vec2(100, 320));
     EXPECT_FALSE(s->initQZ("gone.png", Rect(0, 0, 2, 2)));
+}
+
+TEST_F(GateAtlas, StartUpRecordsEveryAtlasAndStandAloneImageOfTheResourceList)
+{
+    const std::string list = "atlas/t1.plist\natlas/t1.png\nalone.png\nmore/ALONE2.PNG\n._alone.png\n"
+                             "parts/spark.plist\nsounds/click.wav\n";
+    uLongf packedSize = compressBound(list.size());
+    std::vector<Bytef> packed(packedSize);
+    ASSERT_EQ(compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(list.data()), list.size()), Z_OK);
+    std::ofstream(dir() + "qzfiles.dat", std::ios::binary).write(reinterpret_cast<const char*>(packed.data()), packedSize);
+    qz_fileResetDirCache();
+
+    qz_gateRecordResources();
+    EXPECT_EQ(qz_gateGetPlistForPng1("t1-01.png1"), "atlas/t1.plist");
+    EXPECT_EQ(qz_positionOfPng1InPack("t1-01.png1"), Vec2(260, 840));
+    for (const char* alone : {"alone.png", "more/ALONE2.PNG", "atlas/t1.png"})
+        EXPECT_EQ(qz_gateGetPlistForPng1(alone), QZ_GATE_STANDALONE_ATLAS) << alone;
+    EXPECT_EQ(qz_gateGetPlistForPng1("._alone.png"), "");
+    EXPECT_EQ(qz_gateGetPlistForPng1("sounds/click.wav"), "");
+    EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), 0u) << "nothing is loaded at start-up";
+    EXPECT_EQ(frames()->getSpriteFrameCount(), 0u);
+    qz_fileResetDirCache();
 }
