@@ -1,0 +1,545 @@
+// SdlRenderer: batching into SDL_RenderGeometry, blend modes, clipping, targets, textures, read-back.
+#include "engine/backend/SdlRenderer.h"
+
+#include "engine/backend/SdlImageIO.h"
+#include "engine/services/ServiceLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace eng {
+
+// A texture made by an SdlRenderer. The renderer destroys the SDL texture when it goes first.
+class SdlTexture : public Texture {
+public:
+    SdlTexture(SdlRenderer* owner, SDL_Texture* tex, int w, int h, bool target)
+        : m_owner(owner), m_tex(tex), m_w(w), m_h(h), m_target(target) {}
+    ~SdlTexture() override {
+        if (m_owner) m_owner->forgetTexture(this);
+        if (m_tex) SDL_DestroyTexture(m_tex);
+    }
+    int getPixelsWide() const override { return m_w; }
+    int getPixelsHigh() const override { return m_h; }
+    SDL_Texture* sdl() const { return m_tex; }
+    bool isTarget() const { return m_target; }
+    SdlRenderer* owner() const { return m_owner; }
+    // The renderer is going away: it destroys the SDL texture itself.
+    void detach() {
+        m_owner = nullptr;
+        m_tex = nullptr;
+    }
+
+private:
+    SdlRenderer* m_owner;
+    SDL_Texture* m_tex;
+    int m_w, m_h;
+    bool m_target;
+};
+
+namespace {
+
+SDL_BlendFactor sdlFactor(BlendFunc::Factor f) {
+    switch (f) {
+    case BlendFunc::ZERO: return SDL_BLENDFACTOR_ZERO;
+    case BlendFunc::ONE: return SDL_BLENDFACTOR_ONE;
+    case BlendFunc::SRC_COLOR: return SDL_BLENDFACTOR_SRC_COLOR;
+    case BlendFunc::ONE_MINUS_SRC_COLOR: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+    case BlendFunc::SRC_ALPHA: return SDL_BLENDFACTOR_SRC_ALPHA;
+    case BlendFunc::ONE_MINUS_SRC_ALPHA: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    case BlendFunc::DST_COLOR: return SDL_BLENDFACTOR_DST_COLOR;
+    case BlendFunc::ONE_MINUS_DST_COLOR: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+    case BlendFunc::DST_ALPHA: return SDL_BLENDFACTOR_DST_ALPHA;
+    case BlendFunc::ONE_MINUS_DST_ALPHA: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+    }
+    return SDL_BLENDFACTOR_ONE;
+}
+
+SDL_BlendMode composed(const BlendFunc& b) {
+    return SDL_ComposeCustomBlendMode(sdlFactor(b.src), sdlFactor(b.dst), SDL_BLENDOPERATION_ADD, sdlFactor(b.src),
+                                      sdlFactor(b.dst), SDL_BLENDOPERATION_ADD);
+}
+
+SDL_Color sdlColor(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+} // namespace
+
+bool isTurnedQuad(const Vertex* q) {
+    // Corners bottom-left, bottom-right, top-left, top-right; axis-aligned on screen with the
+    // texture's u running along the quad's vertical edges.
+    const bool aligned = q[0].position.y == q[1].position.y && q[2].position.y == q[3].position.y &&
+                         q[0].position.x == q[2].position.x && q[1].position.x == q[3].position.x;
+    return aligned && q[0].uv.x == q[1].uv.x && q[0].uv.y != q[1].uv.y;
+}
+
+SdlBlend sdlBlendFor(const BlendFunc& b, bool customModes) {
+    using F = BlendFunc;
+    SdlBlend out;
+    if (b == F::alphaNonPremultiplied()) {
+        out.mode = SDL_BLENDMODE_BLEND;
+    } else if (b == F::disable()) {
+        out.mode = SDL_BLENDMODE_NONE;
+    } else if (b == F::additive()) {
+        // SDL's ADD is exactly (source alpha, one) for colour with the destination alpha kept.
+        out.mode = SDL_BLENDMODE_ADD;
+    } else if (b.src == F::ZERO && b.dst == F::ZERO) {
+        // Erase: colour and alpha become zero wherever the triangles cover.
+        if (customModes) out.mode = composed(b);
+        else {
+            out.mode = SDL_BLENDMODE_NONE;
+            out.eraseByReplace = true;
+        }
+    } else if ((b.src == F::DST_COLOR && b.dst == F::ZERO) || (b.src == F::ZERO && b.dst == F::SRC_COLOR)) {
+        out.mode = SDL_BLENDMODE_MOD;
+    } else if (customModes) {
+        out.mode = composed(b);
+    } else if (b.src == F::ONE && b.dst == F::ONE) {
+        out.mode = SDL_BLENDMODE_ADD;
+        out.approximate = true;
+    } else {
+        out.mode = SDL_BLENDMODE_BLEND;
+        out.approximate = true;
+    }
+    return out;
+}
+
+// ---- construction ----------------------------------------------------------------------------------
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool owns, const Size& designSize, int pixelsWide, int pixelsHigh)
+    : m_sdl(renderer), m_owns(owns) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m_sdl, &info) == 0 && info.name) m_name = info.name;
+    // Custom blend modes: the software renderer refuses them (and keeps its old mode), so ask.
+    const SDL_BlendMode erase = composed({BlendFunc::ZERO, BlendFunc::ZERO});
+    m_customBlend = SDL_SetRenderDrawBlendMode(m_sdl, erase) == 0;
+    m_softwareQuadQuirk = m_name == "software";
+    SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+    m_vertices.reserve(4096);
+    m_indices.reserve(6144);
+    setScreenSize(designSize, pixelsWide, pixelsHigh);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createSoftware(const Size& designSize, int pixelsWide, int pixelsHigh) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, pixelsWide), std::max(1, pixelsHigh), 32,
+                                                          SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    auto out = std::make_unique<SdlRenderer>(r, true, designSize, pixelsWide, pixelsHigh);
+    out->m_surface = surface;
+    return out;
+}
+
+SdlRenderer::~SdlRenderer() {
+    if (&GraphicsDevice::current() == this) GraphicsDevice::setCurrent(nullptr);
+    for (SdlTexture* t : m_textures) {
+        if (t->sdl()) SDL_DestroyTexture(t->sdl());
+        t->detach();
+    }
+    m_textures.clear();
+    if (m_screen) SDL_DestroyTexture(m_screen);
+    if (m_owns && m_sdl) SDL_DestroyRenderer(m_sdl);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void SdlRenderer::forgetTexture(SdlTexture* texture) {
+    if (m_batchOpen && m_batchTexture == texture->sdl()) flush();
+    m_textures.erase(texture);
+}
+
+void SdlRenderer::setScreenSize(const Size& designSize, int pixelsWide, int pixelsHigh) {
+    pixelsWide = std::max(1, pixelsWide);
+    pixelsHigh = std::max(1, pixelsHigh);
+    const bool same = m_screen && pixelsWide == m_screenW && pixelsHigh == m_screenH;
+    m_designSize = designSize;
+    m_screenW = pixelsWide;
+    m_screenH = pixelsHigh;
+    if (!same) makeScreenTexture();
+}
+
+void SdlRenderer::makeScreenTexture() {
+    flush();
+    if (m_screen) SDL_DestroyTexture(m_screen);
+    m_screen = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m_screenW, m_screenH);
+    if (!m_screen) {
+        serviceLog("RENDER: cannot make the %d x %d screen texture: %s; drawing to the window\n", m_screenW, m_screenH,
+                   SDL_GetError());
+        m_direct = true;
+        return;
+    }
+    SDL_SetTextureBlendMode(m_screen, SDL_BLENDMODE_NONE);
+    SDL_SetRenderTarget(m_sdl, m_screen);
+    SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 255);
+    SDL_RenderClear(m_sdl);
+    SDL_SetRenderTarget(m_sdl, nullptr);
+}
+
+void SdlRenderer::setDirectToWindow(bool direct, const SDL_Rect& dest) {
+    flush();
+    m_direct = direct || !m_screen;
+    m_directDest = dest;
+}
+
+SdlRenderer::Mapping SdlRenderer::screenMapping() const {
+    // Design units, y up, onto the screen's pixels, row 0 at the top.
+    Mapping m;
+    const float dw = m_designSize.width > 0 ? m_designSize.width : 1, dh = m_designSize.height > 0 ? m_designSize.height : 1;
+    float w = float(m_screenW), h = float(m_screenH), x0 = 0, y0 = 0;
+    if (m_direct && !m_surface) {
+        w = float(m_directDest.w);
+        h = float(m_directDest.h);
+        x0 = float(m_directDest.x);
+        y0 = float(m_directDest.y);
+    }
+    m.sx = w / dw;
+    m.sy = -h / dh;
+    m.ox = x0;
+    m.oy = y0 + h;
+    return m;
+}
+
+// ---- frames ----------------------------------------------------------------------------------------
+
+void SdlRenderer::beginFrame(const Color4F& clearColor) {
+    flush();
+    m_lastStats = m_stats;
+    m_stats = {};
+    m_levels.clear();
+    m_levels.push_back(TargetLevel{nullptr, screenMapping(), {}});
+    applyTarget();
+    applyClip();
+    const Color4B c = clearColor.toColor4B();
+    SDL_SetRenderDrawColor(m_sdl, c.r, c.g, c.b, c.a);
+    if (m_direct && !m_surface) {
+        SDL_RenderSetClipRect(m_sdl, nullptr);
+        SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 255);
+        SDL_RenderClear(m_sdl);
+        SDL_SetRenderDrawColor(m_sdl, c.r, c.g, c.b, c.a);
+        SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(m_sdl, &m_directDest);
+        SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_RenderClear(m_sdl);
+    }
+}
+
+void SdlRenderer::endFrame() {
+    flush();
+    if (m_levels.size() > 1) {
+        serviceLog("RENDER: %zu render target(s) still open at the end of the frame; closed\n", m_levels.size() - 1);
+        m_levels.resize(1);
+        applyTarget();
+    }
+    if (m_levels.size() == 1 && !m_levels[0].clips.empty()) {
+        serviceLog("RENDER: %zu clip rectangle(s) still pushed at the end of the frame; popped\n", m_levels[0].clips.size());
+        m_levels[0].clips.clear();
+        applyClip();
+    }
+    m_levels.clear();
+    SDL_RenderSetClipRect(m_sdl, nullptr);
+    SDL_SetRenderTarget(m_sdl, nullptr);
+}
+
+void SdlRenderer::present(const SDL_Rect& dest) {
+    flush();
+    if (m_surface) return;
+    if (!m_direct && m_screen) {
+        SDL_SetRenderTarget(m_sdl, nullptr);
+        SDL_RenderSetClipRect(m_sdl, nullptr);
+        SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 255);
+        SDL_RenderClear(m_sdl);
+        // Geometry on the software renderer leaves colour/alpha mods behind: set them for the copy.
+        SDL_SetTextureColorMod(m_screen, 255, 255, 255);
+        SDL_SetTextureAlphaMod(m_screen, 255);
+        SDL_SetTextureBlendMode(m_screen, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(m_sdl, m_screen, nullptr, &dest);
+    }
+    SDL_RenderPresent(m_sdl);
+}
+
+// ---- targets and clipping ----------------------------------------------------------------------------
+
+SDL_Texture* SdlRenderer::currentSdlTarget() const {
+    if (m_levels.empty()) return nullptr;
+    const TargetLevel& l = m_levels.back();
+    if (l.target) return l.target->sdl();
+    return m_direct ? nullptr : m_screen;
+}
+
+void SdlRenderer::applyTarget() {
+    if (SDL_GetRenderTarget(m_sdl) != currentSdlTarget()) SDL_SetRenderTarget(m_sdl, currentSdlTarget());
+}
+
+void SdlRenderer::applyClip() {
+    m_clipEmpty = false;
+    if (m_levels.empty() || m_levels.back().clips.empty()) {
+        if (m_direct && !m_surface && m_levels.size() == 1) SDL_RenderSetClipRect(m_sdl, &m_directDest);
+        else SDL_RenderSetClipRect(m_sdl, nullptr);
+        return;
+    }
+    const TargetLevel& l = m_levels.back();
+    const Rect& r = l.clips.back();
+    const Vec2 a = l.map.apply(r.origin), b = l.map.apply({r.maxX(), r.maxY()});
+    const int x0 = int(std::lround(std::min(a.x, b.x))), x1 = int(std::lround(std::max(a.x, b.x)));
+    const int y0 = int(std::lround(std::min(a.y, b.y))), y1 = int(std::lround(std::max(a.y, b.y)));
+    SDL_Rect c{x0, y0, x1 - x0, y1 - y0};
+    if (c.w <= 0 || c.h <= 0) {
+        m_clipEmpty = true;
+        return;
+    }
+    SDL_RenderSetClipRect(m_sdl, &c);
+}
+
+void SdlRenderer::pushClipRect(const Rect& worldRect) {
+    flush();
+    if (m_levels.empty()) m_levels.push_back(TargetLevel{nullptr, screenMapping(), {}});
+    TargetLevel& l = level();
+    Rect r = worldRect;
+    if (r.size.width < 0) r.size.width = 0;
+    if (r.size.height < 0) r.size.height = 0;
+    if (!l.clips.empty()) {
+        const Rect& t = l.clips.back();
+        const float x0 = std::max(r.minX(), t.minX()), y0 = std::max(r.minY(), t.minY());
+        const float x1 = std::min(r.maxX(), t.maxX()), y1 = std::min(r.maxY(), t.maxY());
+        r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    l.clips.push_back(r);
+    applyClip();
+}
+
+void SdlRenderer::popClipRect() {
+    flush();
+    if (m_levels.empty() || level().clips.empty()) {
+        serviceLog("RENDER: popClipRect without a matching push\n");
+        return;
+    }
+    level().clips.pop_back();
+    applyClip();
+}
+
+RefPtr<Texture> SdlRenderer::createRenderTarget(int pixelsWide, int pixelsHigh) {
+    if (pixelsWide <= 0 || pixelsHigh <= 0) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, pixelsWide, pixelsHigh);
+    if (!t) {
+        serviceLog("RENDER: cannot make a %d x %d render target: %s\n", pixelsWide, pixelsHigh, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto* tex = new SdlTexture(this, t, pixelsWide, pixelsHigh, true);
+    m_textures.insert(tex);
+    return RefPtr<Texture>(tex, false);
+}
+
+void SdlRenderer::beginRenderTarget(Texture* target, const Rect& viewport, bool clear, const Color4F& clearColor) {
+    auto* t = dynamic_cast<SdlTexture*>(target);
+    flush();
+    TargetLevel l;
+    if (t && t->owner() == this && t->isTarget()) {
+        l.target = t;
+        // World viewport onto the whole target, bottom row first (row 0 = the viewport's bottom).
+        const float vw = viewport.size.width > 0 ? viewport.size.width : 1;
+        const float vh = viewport.size.height > 0 ? viewport.size.height : 1;
+        l.map.sx = float(t->getPixelsWide()) / vw;
+        l.map.sy = float(t->getPixelsHigh()) / vh;
+        l.map.ox = -viewport.origin.x * l.map.sx;
+        l.map.oy = -viewport.origin.y * l.map.sy;
+    } else {
+        if (m_warned.insert("target").second)
+            serviceLog("RENDER: beginRenderTarget with a texture that is no render target of this renderer; drawing "
+                       "goes nowhere\n");
+        l.target = nullptr;
+        l.map.sx = l.map.sy = 0;  // collapse everything: nothing visible is drawn
+        l.clips.push_back(Rect::zero());
+    }
+    if (m_levels.empty()) m_levels.push_back(TargetLevel{nullptr, screenMapping(), {}});
+    m_levels.push_back(l);
+    applyTarget();
+    applyClip();
+    if (clear && l.target) {
+        const Color4B c = clearColor.toColor4B();
+        SDL_SetRenderDrawColor(m_sdl, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(m_sdl);
+    }
+}
+
+void SdlRenderer::endRenderTarget() {
+    flush();
+    if (m_levels.size() <= 1) {
+        serviceLog("RENDER: endRenderTarget without a matching begin\n");
+        return;
+    }
+    m_levels.pop_back();
+    // Outside a frame the bottom level is only a placeholder for the screen.
+    if (m_levels.size() == 1 && m_levels[0].clips.empty() && !m_levels[0].target) {
+        applyTarget();
+        applyClip();
+        return;
+    }
+    applyTarget();
+    applyClip();
+}
+
+// ---- drawing ---------------------------------------------------------------------------------------
+
+void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                                size_t indexCount, BlendFunc blend) {
+    ++m_stats.drawRequests;
+    if (!vertices || !indices || indexCount < 3) return;
+    if (m_levels.empty()) m_levels.push_back(TargetLevel{nullptr, screenMapping(), {}});
+    if (m_clipEmpty) return;
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        auto* st = dynamic_cast<SdlTexture*>(texture);
+        if (!st || st->owner() != this || !st->sdl()) {
+            if (m_warned.insert("foreign").second)
+                serviceLog("RENDER: a texture made by another device was drawn; it is skipped (install the SDL "
+                           "device before loading pictures)\n");
+            return;
+        }
+        if (st == level().target) {
+            if (m_warned.insert("self").second) serviceLog("RENDER: a render target was drawn into itself; skipped\n");
+            return;
+        }
+        tex = st->sdl();
+    }
+    SdlBlend b = sdlBlendFor(blend, m_customBlend);
+    if (b.approximate && m_warned.insert("blend" + std::to_string(blend.src) + "," + std::to_string(blend.dst)).second)
+        serviceLog("RENDER: blend function (%d, %d) is drawn approximately on the %s renderer\n", int(blend.src),
+                   int(blend.dst), m_name.c_str());
+    if (b.eraseByReplace) tex = nullptr;
+    if (!m_batchOpen || tex != m_batchTexture || b.mode != m_batchBlend.mode || b.eraseByReplace != m_batchBlend.eraseByReplace) {
+        flush();
+        m_batchOpen = true;
+        m_batchTexture = tex;
+        m_batchBlend = b;
+    }
+    // SDL's software renderer turns two triangles that form an axis-aligned, evenly coloured
+    // rectangle into a scaled copy, taking the source rectangle from two corners only: a picture
+    // stored turned (rotated atlas frames) comes out squeezed. Such quads go as four triangles
+    // round their centre, which it draws as triangles.
+    Vertex split[5];
+    static constexpr uint16_t kFan[12] = {4, 0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0};
+    if (m_softwareQuadQuirk && vertexCount == 4 && indexCount == 6 && isTurnedQuad(vertices)) {
+        for (int i = 0; i < 4; ++i) split[i] = vertices[i];
+        split[4] = vertices[0];
+        split[4].position = (vertices[0].position + vertices[3].position) * 0.5f;
+        split[4].uv = (vertices[0].uv + vertices[3].uv) * 0.5f;
+        vertices = split;
+        vertexCount = 5;
+        indices = kFan;
+        indexCount = 12;
+    }
+    const Mapping& m = level().map;
+    const int base = int(m_vertices.size());
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        SDL_Vertex o;
+        o.position.x = v.position.x * m.sx + m.ox;
+        o.position.y = v.position.y * m.sy + m.oy;
+        o.color = b.eraseByReplace ? SDL_Color{0, 0, 0, 0} : sdlColor(v.color);
+        o.tex_coord.x = v.uv.x;
+        o.tex_coord.y = v.uv.y;
+        m_vertices.push_back(o);
+    }
+    for (size_t i = 0; i < indexCount; ++i) {
+        const uint16_t k = indices[i];
+        m_indices.push_back(k < vertexCount ? base + k : base);
+    }
+}
+
+void SdlRenderer::flush() {
+    if (!m_batchOpen) return;
+    m_batchOpen = false;
+    if (m_indices.empty()) {
+        m_vertices.clear();
+        return;
+    }
+    if (m_batchTexture) {
+        if (SDL_SetTextureBlendMode(m_batchTexture, m_batchBlend.mode) != 0)
+            SDL_SetTextureBlendMode(m_batchTexture, SDL_BLENDMODE_BLEND);
+    } else if (SDL_SetRenderDrawBlendMode(m_sdl, m_batchBlend.mode) != 0) {
+        SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+    }
+    if (SDL_RenderGeometry(m_sdl, m_batchTexture, m_vertices.data(), int(m_vertices.size()), m_indices.data(),
+                           int(m_indices.size())) != 0 &&
+        m_warned.insert("geometry").second)
+        serviceLog("RENDER: SDL_RenderGeometry failed: %s\n", SDL_GetError());
+    ++m_stats.geometryCalls;
+    m_stats.triangles += m_indices.size() / 3;
+    m_vertices.clear();
+    m_indices.clear();
+}
+
+// ---- device services ----------------------------------------------------------------------------------
+
+RefPtr<Texture> SdlRenderer::createTexture(const Image& image) {
+    if (image.isEmpty()) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.getWidth(),
+                                       image.getHeight());
+    if (!t) {
+        serviceLog("RENDER: cannot make a %d x %d texture: %s\n", image.getWidth(), image.getHeight(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, image.getData(), image.getWidth() * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto* tex = new SdlTexture(this, t, image.getWidth(), image.getHeight(), false);
+    m_textures.insert(tex);
+    return RefPtr<Texture>(tex, false);
+}
+
+bool SdlRenderer::decodeImage(const uint8_t* data, size_t size, Image& out) { return sdlDecodeImage(data, size, out); }
+
+bool SdlRenderer::encodeImage(const Image& image, const std::string& path, Image::Format format, bool dropAlpha,
+                              int quality) {
+    if (format == Image::Format::JPG) return saveJpeg(image, path, quality);
+    if (format == Image::Format::PNG) return savePng(image, path, dropAlpha);
+    return false;
+}
+
+bool SdlRenderer::readTexturePixels(Texture* texture, Image& out) {
+    auto* st = dynamic_cast<SdlTexture*>(texture);
+    if (!st || st->owner() != this || !st->isTarget() || !st->sdl()) return false;
+    flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(m_sdl);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(m_sdl, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(m_sdl);
+    SDL_SetRenderTarget(m_sdl, st->sdl());
+    if (!out.initWithSize(st->getPixelsWide(), st->getPixelsHigh())) return false;
+    const int rc = SDL_RenderReadPixels(m_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, out.getData(), out.getWidth() * 4);
+    SDL_SetRenderTarget(m_sdl, previous);
+    SDL_RenderSetClipRect(m_sdl, clipped ? &clip : nullptr);
+    return rc == 0;
+}
+
+bool SdlRenderer::readScreenPixels(Image& out) {
+    flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(m_sdl);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(m_sdl, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(m_sdl);
+    int rc = -1;
+    if (!m_direct && m_screen) {
+        SDL_SetRenderTarget(m_sdl, m_screen);
+        if (!out.initWithSize(m_screenW, m_screenH)) return false;
+        rc = SDL_RenderReadPixels(m_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, out.getData(), out.getWidth() * 4);
+    } else {
+        SDL_SetRenderTarget(m_sdl, nullptr);
+        SDL_Rect r = m_surface ? SDL_Rect{0, 0, m_screenW, m_screenH} : m_directDest;
+        if (!out.initWithSize(r.w, r.h)) return false;
+        rc = SDL_RenderReadPixels(m_sdl, &r, SDL_PIXELFORMAT_RGBA32, out.getData(), out.getWidth() * 4);
+        // The window's buffer may have no alpha: what is on screen is opaque.
+        uint8_t* p = out.getData();
+        for (size_t i = 3; i < out.getDataLen(); i += 4) p[i] = 255;
+    }
+    SDL_SetRenderTarget(m_sdl, previous);
+    SDL_RenderSetClipRect(m_sdl, clipped ? &clip : nullptr);
+    return rc == 0;
+}
+
+} // namespace eng

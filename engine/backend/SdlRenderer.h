@@ -1,0 +1,147 @@
+// The engine's renderer on SDL_Renderer (opengl / opengles2 on Mesa, or the software renderer):
+// triangle batches merged per texture and blend mode into SDL_RenderGeometry, a clip stack, render
+// targets, and the graphics device services (textures, picture decoding and encoding, read-back).
+//
+// The frame is drawn into a screen texture of the design area's pixel size; present() copies it
+// into the window (letterboxed). Screenshots read that texture, so they show the last finished
+// frame at any time. Render targets hold their rows bottom-up like GL framebuffers.
+#pragma once
+
+#include "engine/core/GraphicsDevice.h"
+#include "engine/core/Renderer.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class SdlTexture;
+
+// How one engine blend function is drawn by an SDL renderer.
+struct SdlBlend {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    // Drawn as untextured transparent black with SDL_BLENDMODE_NONE: the exact equivalent of
+    // (zero, zero) where the renderer has no custom blend modes.
+    bool eraseByReplace = false;
+    // The mode is an approximation (the renderer lacks the exact one).
+    bool approximate = false;
+};
+SdlBlend sdlBlendFor(const BlendFunc& blend, bool customModes);
+// A quad (bottom-left, bottom-right, top-left, top-right) that is axis-aligned on screen and
+// samples its texture turned by 90°.
+bool isTurnedQuad(const Vertex* quad);
+
+class SdlRenderer : public Renderer, public GraphicsDevice {
+public:
+    // Wraps an SDL renderer (owned when `owns`). The screen is the design area of `designSize`
+    // units drawn at `pixelsWide` × `pixelsHigh`.
+    SdlRenderer(SDL_Renderer* renderer, bool owns, const Size& designSize, int pixelsWide, int pixelsHigh);
+    // A software renderer drawing into a surface of its own: needs no window or video driver.
+    static std::unique_ptr<SdlRenderer> createSoftware(const Size& designSize, int pixelsWide, int pixelsHigh);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    SDL_Renderer* sdl() const { return m_sdl; }
+    // "software", "opengl", "opengles2", ...
+    std::string name() const override { return m_name; }
+    bool hasCustomBlendModes() const { return m_customBlend; }
+
+    // Resizes the screen (window resized, design size changed). Keeps the frame's content only
+    // when the size is unchanged.
+    void setScreenSize(const Size& designSize, int pixelsWide, int pixelsHigh);
+    int screenPixelsWide() const { return m_screenW; }
+    int screenPixelsHigh() const { return m_screenH; }
+    // Copies the last frame into the window's back buffer at `dest` (window pixels), bars black,
+    // and presents it. Nothing for a surface renderer.
+    void present(const SDL_Rect& dest);
+    // Draw straight into the window (at `dest`) instead of the screen texture: one copy less per
+    // frame; screenshots then read the back buffer and are valid only before present().
+    void setDirectToWindow(bool direct, const SDL_Rect& dest);
+
+    // ---- Renderer -------------------------------------------------------------------------------
+    void beginFrame(const Color4F& clearColor) override;
+    void endFrame() override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                       size_t indexCount, BlendFunc blend) override;
+    void pushClipRect(const Rect& worldRect) override;
+    void popClipRect() override;
+    RefPtr<Texture> createRenderTarget(int pixelsWide, int pixelsHigh) override;
+    void beginRenderTarget(Texture* target, const Rect& viewport, bool clear, const Color4F& clearColor) override;
+    void endRenderTarget() override;
+
+    // ---- GraphicsDevice -------------------------------------------------------------------------
+    RefPtr<Texture> createTexture(const Image& image) override;
+    bool decodeImage(const uint8_t* data, size_t size, Image& out) override;
+    bool encodeImage(const Image& image, const std::string& path, Image::Format format, bool dropAlpha,
+                     int quality) override;
+    bool readTexturePixels(Texture* texture, Image& out) override;
+    bool readScreenPixels(Image& out) override;
+
+    // Sends the batch in progress to SDL now.
+    void flush();
+
+    struct Stats {
+        size_t geometryCalls = 0;  // SDL_RenderGeometry calls
+        size_t triangles = 0;
+        size_t drawRequests = 0;   // drawTriangles calls from nodes
+    };
+    const Stats& lastFrameStats() const { return m_lastStats; }
+    const Stats& frameStats() const { return m_stats; }
+
+    // Called by SdlTexture's destructor.
+    void forgetTexture(SdlTexture* texture);
+
+private:
+    struct Mapping {
+        float sx = 1, sy = 1, ox = 0, oy = 0;
+        Vec2 apply(const Vec2& p) const { return {p.x * sx + ox, p.y * sy + oy}; }
+    };
+    struct TargetLevel {
+        SdlTexture* target = nullptr;  // null: the screen
+        Mapping map;
+        std::vector<Rect> clips;  // world rectangles, each already intersected with the one below
+    };
+
+    void makeScreenTexture();
+    Mapping screenMapping() const;
+    SDL_Texture* currentSdlTarget() const;
+    void applyTarget();
+    void applyClip();
+    TargetLevel& level() { return m_levels.back(); }
+
+    SDL_Renderer* m_sdl = nullptr;
+    bool m_owns = false;
+    SDL_Surface* m_surface = nullptr;  // software renderer's own surface
+    std::string m_name;
+    bool m_customBlend = false;
+    bool m_softwareQuadQuirk = false;
+    SDL_BlendMode m_eraseMode = SDL_BLENDMODE_INVALID;
+    SDL_BlendMode m_premultipliedMode = SDL_BLENDMODE_INVALID;
+
+    Size m_designSize;
+    int m_screenW = 0, m_screenH = 0;
+    SDL_Texture* m_screen = nullptr;
+    bool m_direct = false;
+    SDL_Rect m_directDest{0, 0, 0, 0};
+
+    std::vector<TargetLevel> m_levels;
+    bool m_clipEmpty = false;
+
+    // The batch in progress.
+    std::vector<SDL_Vertex> m_vertices;
+    std::vector<int> m_indices;
+    SDL_Texture* m_batchTexture = nullptr;
+    SdlBlend m_batchBlend;
+    bool m_batchOpen = false;
+
+    std::set<SdlTexture*> m_textures;  // alive, made by this renderer
+    Stats m_stats, m_lastStats;
+    std::set<std::string> m_warned;
+};
+
+} // namespace eng
