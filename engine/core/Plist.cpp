@@ -321,7 +321,7 @@ bool Plist::readFile(const std::string& name, ValueMap& out, std::string* error)
     out.clear();
     FileUtils* fu = FileUtils::getInstance();
     std::string path = fu->fullPathForFilename(name);
-    if (path.empty()) {
+    if (path.empty() || !fu->isFileExist(path)) {
         if (error) *error = "file not found";
         return false;
     }

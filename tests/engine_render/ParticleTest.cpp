@@ -1,0 +1,242 @@
+// Particle systems: reading the standard keys, emission over time, duration and removal when
+// finished, position types, and repeatable runs from a seed.
+#include "RenderTestSupport.h"
+
+#include "engine/core/HeadlessDriver.h"
+#include "engine/core/Layer.h"
+#include "engine/core/ParticleSystem.h"
+#include "engine/core/Plist.h"
+#include "engine/core/Scene.h"
+
+using namespace eng;
+
+namespace {
+
+std::string fixture() { return rt::dataDir() + "demo_sparks.plist"; }
+
+class Particles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ParticleSystem::setDefaultRandomSeed(1);
+        scene = Scene::create();
+        driver.runScene(scene);
+    }
+    void TearDown() override { TextureCache::destroyInstance(); }
+    HeadlessDriver driver;
+    Scene* scene = nullptr;
+};
+
+TEST_F(Particles, ReadsTheStandardKeys) {
+    ParticleSystem* p = ParticleSystem::create(fixture());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->getTotalParticles(), 120);
+    EXPECT_FLOAT_EQ(p->getDuration(), -1.0f);
+    EXPECT_FLOAT_EQ(p->getEmissionRate(), 60.0f);
+    EXPECT_FLOAT_EQ(p->getLife(), 1.6f);
+    EXPECT_FLOAT_EQ(p->getLifeVar(), 0.4f);
+    EXPECT_EQ(p->getEmitterMode(), ParticleSystem::Mode::GRAVITY);
+    EXPECT_EQ(p->getGravity(), Vec2(0, -120));
+    EXPECT_FLOAT_EQ(p->getSpeed(), 160.0f);
+    EXPECT_EQ(p->getPosVar(), Vec2(20, 4));
+    EXPECT_FLOAT_EQ(p->getStartSize(), 28.0f);
+    EXPECT_FLOAT_EQ(p->getEndSize(), 6.0f);
+    EXPECT_EQ(p->getStartColor(), Color4F(1, 0.8f, 0.3f, 1));
+    EXPECT_EQ(p->getEndColor(), Color4F(1, 0.2f, 0.1f, 0));
+    EXPECT_TRUE(p->isBlendAdditive()) << "770, 1 is additive";
+    // The embedded picture (base64 of a gzip-compressed PNG) became the texture, cached by name.
+    ASSERT_TRUE(p->getTexture());
+    EXPECT_EQ(p->getTexture()->getPixelsWide(), 32);
+    EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("demo_spark.png"), p->getTexture());
+    EXPECT_EQ(p->getPlistFile(), fixture());
+}
+
+TEST_F(Particles, RadiusModeTakesMaxRadiusAtBirthAndMinRadiusAtDeath) {
+    ValueMap d = Plist::readFile(fixture());
+    d["emitterType"] = 1;
+    d["maxRadius"] = 100.0;
+    d["minRadius"] = 10.0;
+    d["rotatePerSecond"] = 90.0;
+    d["angleVariance"] = 0.0;
+    d["particleLifespanVariance"] = 0.0;
+    d["sourcePositionVariancex"] = 0.0;
+    d["sourcePositionVariancey"] = 0.0;
+    d["maxParticles"] = 1;
+    d["emissionRate"] = 1000.0;
+    ParticleSystem* p = ParticleSystem::createWithTotalParticles(1);
+    ASSERT_TRUE(p->initWithDictionary(d));
+    EXPECT_FLOAT_EQ(p->getStartRadius(), 100.0f);
+    EXPECT_FLOAT_EQ(p->getEndRadius(), 10.0f);
+    scene->addChild(p);
+    driver.step(1);
+    ASSERT_EQ(p->getParticleCount(), 1);
+    const auto& q = p->getParticles()[0];
+    // Born at angle 90° on the 100-unit circle, then turning counter-clockwise and closing in.
+    EXPECT_NEAR(q.pos.length(), 100.0f, 3.0f);
+    driver.stepSeconds(0.8f);
+    const auto& q2 = p->getParticles()[0];
+    EXPECT_NEAR(q2.radius, 100.0f - 90.0f * (0.8f / 1.6f), 2.0f);
+    EXPECT_LT(q2.pos.x, 0.0f) << "turned past the top towards the left";
+}
+
+TEST_F(Particles, BadFilesGiveNoSystem) {
+    rt::TempDir dir("particles");
+    dir.write("nomax.plist", "<plist><dict><key>duration</key><real>1</real></dict></plist>");
+    dir.write("broken.plist", "<plist><dict><key>duration</key></dict></plist>");
+    EXPECT_EQ(ParticleSystem::create(dir.file("nomax.plist")), nullptr);
+    EXPECT_EQ(ParticleSystem::create(dir.file("broken.plist")), nullptr);
+    EXPECT_EQ(ParticleSystem::create(dir.file("missing.plist")), nullptr);
+}
+
+TEST_F(Particles, EmitsAtItsRateUpToThePool) {
+    struct Case {
+        float rate;
+        int total;
+        float seconds;
+        int expect;
+    } cases[] = {
+        {60, 500, 1.0f, 60},   // one per frame
+        {30, 500, 2.0f, 60},   // one every other frame
+        {600, 50, 1.0f, 50},   // the pool caps it
+    };
+    for (const Case& c : cases) {
+        ParticleSystem* p = ParticleSystem::createWithTotalParticles(c.total);
+        p->setEmissionRate(c.rate);
+        p->setLife(100);  // nobody dies during the test
+        p->setDuration(ParticleSystem::DURATION_INFINITY);
+        scene->addChild(p);
+        driver.stepSeconds(c.seconds);
+        EXPECT_NEAR(p->getParticleCount(), c.expect, 1) << "rate " << c.rate;
+        p->removeFromParent();
+    }
+}
+
+TEST_F(Particles, StopsAfterItsDurationAndRemovesItselfWhenFinished) {
+    ParticleSystem* p = ParticleSystem::create(fixture());
+    p->setDuration(0.5f);
+    p->setLife(0.3f);
+    p->setLifeVar(0);
+    p->setAutoRemoveOnFinish(true);
+    scene->addChild(p);
+    driver.stepSeconds(0.4f);
+    EXPECT_TRUE(p->isActive());
+    EXPECT_GT(p->getParticleCount(), 0);
+    driver.stepSeconds(0.2f);
+    EXPECT_FALSE(p->isActive()) << "0.5 s of emission are over";
+    EXPECT_EQ(p->getParent(), scene) << "living particles finish first";
+    driver.stepSeconds(0.4f);
+    EXPECT_EQ(scene->getChildrenCount(), 0u) << "removed once the last particle died";
+}
+
+TEST_F(Particles, ResetStartsOverAndStopKeepsTheLivingOnes) {
+    ParticleSystem* p = ParticleSystem::create(fixture());
+    scene->addChild(p);
+    driver.stepSeconds(0.5f);
+    const int alive = p->getParticleCount();
+    ASSERT_GT(alive, 10);
+    p->stopSystem();
+    driver.step(1);
+    EXPECT_LE(p->getParticleCount(), alive);
+    EXPECT_GT(p->getParticleCount(), 0);
+    p->resetSystem();
+    EXPECT_EQ(p->getParticleCount(), 0);
+    EXPECT_TRUE(p->isActive());
+}
+
+TEST_F(Particles, TheSameSeedGivesTheSameRun) {
+    auto run = [&](uint32_t seed) {
+        ParticleSystem* p = ParticleSystem::create(fixture());
+        p->setRandomSeed(seed);
+        p->setPosition(100, 100);
+        scene->addChild(p);
+        driver.stepSeconds(1.0f);
+        std::vector<ParticleSystem::Particle> out = p->getParticles();
+        p->removeFromParent();
+        return out;
+    };
+    const auto a = run(42), b = run(42), c = run(43);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].pos, b[i].pos);
+        EXPECT_EQ(a[i].size, b[i].size);
+        EXPECT_EQ(a[i].color, b[i].color);
+    }
+    bool differs = a.size() != c.size();
+    for (size_t i = 0; !differs && i < a.size(); ++i) differs = a[i].pos != c[i].pos;
+    EXPECT_TRUE(differs) << "another seed gives another run";
+    // Systems made one after another get different seeds from the default sequence.
+    ParticleSystem* x = ParticleSystem::createWithTotalParticles(5);
+    ParticleSystem* y = ParticleSystem::createWithTotalParticles(5);
+    EXPECT_NE(x->getRandomSeed(), y->getRandomSeed());
+}
+
+TEST_F(Particles, FreeParticlesStayBehindAGroupedOnesFollow) {
+    auto make = [&](ParticleSystem::PositionType type) {
+        ParticleSystem* p = ParticleSystem::createWithTotalParticles(10);
+        p->setEmissionRate(60);
+        p->setTotalParticles(1);
+        p->setLife(10);
+        p->setSpeed(0);
+        p->setPositionType(type);
+        p->setPosition(100, 100);
+        scene->addChild(p);
+        return p;
+    };
+    ParticleSystem* freeP = make(ParticleSystem::PositionType::FREE);
+    ParticleSystem* grouped = make(ParticleSystem::PositionType::GROUPED);
+    ParticleSystem* relative = make(ParticleSystem::PositionType::RELATIVE);
+    driver.step(2);
+    for (ParticleSystem* p : {freeP, grouped, relative}) {
+        ASSERT_EQ(p->getParticleCount(), 1);
+        p->setPosition(300, 100);
+    }
+    // Drawn positions: the free particle stays at x 100 in the world, the grouped one moves along.
+    auto drawnX = [&](ParticleSystem* p) {
+        rt::RecordingRenderer r;
+        p->visit(r, scene->getNodeToWorldTransform(), 0);
+        float sum = 0;
+        for (const Vertex& v : r.draws.at(0).vertices) sum += v.position.x;
+        return sum / float(r.draws.at(0).vertices.size());
+    };
+    EXPECT_NEAR(drawnX(freeP), 100, 0.5);
+    EXPECT_NEAR(drawnX(grouped), 300, 0.5);
+    // Relative particles keep their place in the parent's space: the parent did not move.
+    EXPECT_NEAR(drawnX(relative), 100, 0.5);
+    scene->setPosition(50, 0);
+    EXPECT_NEAR(drawnX(relative), 150, 0.5) << "they move with the parent";
+    EXPECT_NEAR(drawnX(freeP), 100, 0.5) << "free ones do not";
+}
+
+TEST_F(Particles, SettingsCopyToAnotherSystem) {
+    ParticleSystem* proto = ParticleSystem::create(fixture());
+    proto->setStartColor(Color4F(0, 1, 0, 1));
+    ParticleSystem* clone = ParticleSystem::createWithTotalParticles(proto->getTotalParticles());
+    clone->setSettings(proto->getSettings());
+    clone->setTexture(proto->getTexture());
+    EXPECT_EQ(clone->getStartColor(), Color4F(0, 1, 0, 1));
+    EXPECT_EQ(clone->getGravity(), proto->getGravity());
+    EXPECT_EQ(clone->getBlendFunc(), proto->getBlendFunc());
+    clone->setLife(9);
+    EXPECT_FLOAT_EQ(proto->getLife(), 1.6f) << "the copy is independent";
+}
+
+TEST_F(Particles, ColourAndSizeMoveFromStartToEnd) {
+    ParticleSystem* p = ParticleSystem::createWithTotalParticles(1);
+    p->setEmissionRate(1000);
+    p->setLife(1.0f);
+    p->setStartSize(40);
+    p->setEndSize(0);
+    p->setStartColor(Color4F(1, 1, 1, 1));
+    p->setEndColor(Color4F(0, 0, 1, 0));
+    scene->addChild(p);
+    driver.step(1);
+    driver.stepSeconds(0.5f);
+    ASSERT_EQ(p->getParticleCount(), 1);
+    const auto& q = p->getParticles()[0];
+    EXPECT_NEAR(q.size, 20, 1.5);
+    EXPECT_NEAR(q.color.r, 0.5, 0.05);
+    EXPECT_NEAR(q.color.b, 1.0, 1e-4);
+    EXPECT_NEAR(q.color.a, 0.5, 0.05);
+}
+
+} // namespace
