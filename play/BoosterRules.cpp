@@ -1,4 +1,5 @@
 // BoosterRules: availability, target tests, the shots of boosters 0..3 and booster 4's wave.
+// Called by nodemove::upPropShow, prop_call_user, propTestAndUse and endPropUse.
 #include "play/BoosterRules.h"
 
 namespace nodemove_rules {

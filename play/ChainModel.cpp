@@ -1,4 +1,5 @@
 // ChainModel: adding, stepping back and merging props along the chain.
+// Called by nodemove::pushPos, pushShow, popShow and onTouchEnded.
 #include "play/ChainModel.h"
 
 #include "play/PropMerge.h"

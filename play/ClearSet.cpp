@@ -1,4 +1,5 @@
 // ClearSet: seeding, colour wipes, bombs and line sweeps of the clear set; the prop effects.
+// Called by nodemove::resetTsPos, resetTsPosWH and removerPropPart.
 #include "play/ClearSet.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // NewProp: which special piece a chain creates, and on which cell.
+// Called by nodemove::upVnode.
 #include "play/NewProp.h"
 
 namespace nodemove_rules {

@@ -1,4 +1,5 @@
 // PlayBoard: the live board copy, the census and the rail-aware neighbour test.
+// Called by nodemove (liveBoard before every rule), pushPos, chick_gettypecount.
 #include "play/PlayBoard.h"
 
 #include "board/NodeBinding.h"
@@ -11,17 +12,14 @@ nodegame liveBoard(const nodegame& game) {
     nodegame out = game;
     for (auto& row : out.board) {
         for (nodedata& c : row) {
-            for (nodetype* t : {&c.back, &c.ices, &c.saga, &c.rail}) {
-                if (t->node) {
-                    nodetype live = NodeBinding::typeOf(t->node);
-                    t->kind = live.kind;
-                    t->bits = live.bits;
-                } else if (t == &c.ices || t == &c.saga) {
-                    t->kind = 0;
-                    t->bits = 0;
-                }
-                t->node = nullptr;
+            // Pieces and ice change during play and their nodes hold the truth; tiles and rails
+            // never change, so the level's values stand even where a tile node is attached.
+            for (nodetype* t : {&c.ices, &c.saga}) {
+                const nodetype live = t->node ? NodeBinding::typeOf(t->node) : nodetype();
+                t->kind = live.kind;
+                t->bits = live.bits;
             }
+            c.back.node = c.ices.node = c.saga.node = c.rail.node = nullptr;
         }
     }
     return out;

@@ -1,4 +1,5 @@
 // PropMerge: the merge table of the props carried along a chain.
+// Called by nodemove::pushShow through ChainModel::pushShow.
 #include "play/PropMerge.h"
 
 #include "board/nodetype.h"

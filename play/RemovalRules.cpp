@@ -1,4 +1,5 @@
 // RemovalRules: multiplier, keys and locks, hit order, goals of items, recount, goal countdown.
+// Called by nodemove::removerByTsPos, isTagetByNode, isTagetByPos, chick_gettypecount and the goal panel.
 #include "play/RemovalRules.h"
 
 #include <algorithm>

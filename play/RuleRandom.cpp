@@ -1,4 +1,5 @@
 // RuleRandom: the board generator and the timer's coin bound as the rules' random sources.
+// Called by nodemove when it loads a level.
 #include "play/RuleRandom.h"
 
 #include "board/h_rand.h"

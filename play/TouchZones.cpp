@@ -1,4 +1,5 @@
 // TouchZones: centre zone, middle lines and corner zones of the move handler.
+// Called by nodemove::onTouchMoved.
 #include "play/TouchZones.h"
 
 #include <cmath>

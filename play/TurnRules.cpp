@@ -1,4 +1,5 @@
 // TurnRules: monster spread, rope hops and spider countdowns and bursts on the board copy.
+// Called by nodemove::upExNode.
 #include "play/TurnRules.h"
 
 #include <algorithm>

@@ -27,7 +27,8 @@ TEST(BoardView, LiveBoardTakesTheNodesTypes) {
     alignas(8) static char storage[4];
     const nodenode* a = reinterpret_cast<const nodenode*>(&storage[0]);
     const nodenode* b = reinterpret_cast<const nodenode*>(&storage[1]);
-    fakeTypes() = {{a, nodetype(10, 2)}, {b, nodetype(8, 1)}};
+    const nodenode* tile = reinterpret_cast<const nodenode*>(&storage[2]);
+    fakeTypes() = {{a, nodetype(10, 2)}, {b, nodetype(8, 1)}, {tile, nodetype()}};
     NodeBinding binding;
     binding.liveType = [](const nodenode* n) { return fakeTypes().at(n); };
     NodeBinding::install(binding);
@@ -35,6 +36,7 @@ TEST(BoardView, LiveBoardTakesTheNodesTypes) {
     nodegame g = board("X3~2 2~1 .");
     g.board[0][0].saga.node = const_cast<nodenode*>(a); // the record says counter 3, the node 2
     g.board[0][0].ices.node = const_cast<nodenode*>(b); // the record says 2, the node 1
+    g.board[0][2].back.node = const_cast<nodenode*>(tile);
     // (1,0): a piece and ice left in the record with no node: already destroyed.
     const nodegame live = liveBoard(g);
     NodeBinding::install(NodeBinding{});
