@@ -1,0 +1,29 @@
+// The widget demo: a screen that shows the framework's controls working together — image buttons
+// with their press animation and number labels laid out from "qzfont.ini", a scrolling list of level
+// buttons, a page view, a dimmer dialog, the tip screen, the loading scene and slide transitions
+// that pops play in reverse. It runs in a window (or headless) on the game's resources.
+//
+//   linkgame --demo widgets [--headless] [--frames N] [--screenshot out.png] [--hold]
+//            [--script "tap x y; drag x1 y1 x2 y2; wait frames; shot file; ..."]
+//
+// --frames N stops after N fixed 60 Hz steps; --screenshot saves the last frame; --hold then keeps
+// the window open and working until it is closed. A script plays injected touches first (design
+// units, y up): tap, drag (over 20 frames), wait, and shot (a screenshot at that point). Presses in
+// the first few frames are refused by the press guard, so a script starts with a short wait.
+#pragma once
+
+class QZScene;
+
+namespace WidgetDemo {
+
+// Whether the command line asks for this demo: "--demo widgets" as its first two arguments.
+bool wanted(int argc, char** argv);
+// Runs the demo with the arguments from `first` on (the options above); returns the exit status
+// (0; 1 when no renderer could start or a screenshot failed; 2 for a bad command line).
+int run(int argc, char** argv, int first = 3);
+
+// The demo's screens (autoreleased); the framework state they need is prepared by run().
+QZScene* createScene();
+QZScene* createSecondScene();
+
+} // namespace WidgetDemo
