@@ -2,6 +2,7 @@
 #include "meta/shared/sceneTip.h"
 
 #include "board/nodefile.h"
+#include "pieces/nodestar.h"
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "engine/core/Director.h"
@@ -9,6 +10,7 @@
 #include "qzos/core/QZSceneStack.h"
 #include "qzos/core/QZString.h"
 #include "qzos/ui/QZMenu.h"
+#include "vesk/hTimer.h"
 
 namespace {
 bool s_starsPrepared = false;
@@ -61,7 +63,14 @@ void sceneTip::prepareStars()
 {
     if (s_starsPrepared) return;
     s_starsPrepared = true;
+    // Made while the tip shows, so that the first play does not pay for them; the timer keeps them
+    // to the end of the run.
+    __vesk__::hTimer* timer = __vesk__::hTimer::getInstance();
+    for (int i = 0; i < STARS_AHEAD; ++i)
+        if (nodestar* star = nodestar::create()) timer->_onexit_release(star);
 }
+
+void sceneTip::resetStarsForTest() { s_starsPrepared = false; }
 
 void sceneTip::prepareLevels() { nodefile::getInstance(); }
 

@@ -13,7 +13,7 @@ class sceneTip : public eng::Layer {
 public:
     // Seconds before the next scene is built.
     static constexpr float BUILD_DELAY = 0.1f;
-    // Star effect nodes made ahead of the first play.
+    // Star effect nodes (nodestar) made ahead of the first play, on the first tip screen of a run.
     static constexpr int STARS_AHEAD = 47;
 
     // A scene named "sceneTip" holding a tip layer; `factory` builds the next scene, `d` seconds is
@@ -32,6 +32,7 @@ public:
 
     // Whether the star effects were made ahead already in this run (the first tip screen does it).
     static bool starsPrepared();
+    static void resetStarsForTest();
 
 protected:
     sceneTip() = default;

@@ -9,6 +9,7 @@
 #include "meta/shared/sceneTip.h"
 #include "qzos/core/QZRand.h"
 #include "qzos/ui/QZMenu.h"
+#include "vesk/hTimer.h"
 
 #include <set>
 #include <string>
@@ -313,6 +314,24 @@ TEST_F(SceneTipTest, NextSceneIsBuiltAfterATenthAndShownDSecondsLater)
     }
     // The level store was made sure of on the way.
     EXPECT_EQ(levelReads, 1);
+}
+
+TEST_F(SceneTipTest, FirstTipOfTheRunMakesTheStarEffectsAhead)
+{
+    sceneTip::resetStarsForTest();
+    const size_t kept = __vesk__::hTimer::getInstance()->keep.size();
+    driver->runScene(sceneTip::createScene(factory(), 0.75f));
+    // The stars come d / 3 after the build: at 0.35 s, frame 23 of 1/64 s.
+    driver->step(22);
+    EXPECT_FALSE(sceneTip::starsPrepared());
+    driver->step();
+    EXPECT_TRUE(sceneTip::starsPrepared());
+    EXPECT_EQ(__vesk__::hTimer::getInstance()->keep.size(), kept + sceneTip::STARS_AHEAD);
+    driver->stepSeconds(1.0f);
+    // The next tip screen of the run makes none.
+    driver->runScene(sceneTip::createScene(factory(), 0.75f));
+    driver->stepSeconds(1.0f);
+    EXPECT_EQ(__vesk__::hTimer::getInstance()->keep.size(), kept + sceneTip::STARS_AHEAD);
 }
 
 TEST_F(SceneTipTest, NextSceneInheritsTheRunningTransition)
