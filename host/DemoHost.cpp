@@ -162,10 +162,18 @@ int runDemoHost(int argc, char** argv, const std::string& dataDir) {
         if (!args.screenshot.empty() && !app.saveScreenshot(args.screenshot)) status = 1;
         if (args.hold && !app.isHeadless()) {
             // The frame stays on screen, unchanged, until the window is closed.
+            int w = 0, h = 0;
+            SDL_GetWindowSize(app.window(), &w, &h);
             while (!app.quitRequested()) {
-                SDL_Event e;
-                while (SDL_PollEvent(&e))
-                    if (app.input().handle(e)) app.requestQuit();
+                app.processEvents();
+                int nw = 0, nh = 0;
+                SDL_GetWindowSize(app.window(), &nw, &nh);
+                if (nw != w || nh != h) {
+                    // Resized: the same moment drawn again at the new size.
+                    w = nw;
+                    h = nh;
+                    app.redraw();
+                }
                 app.present();
                 SDL_Delay(16);
             }

@@ -241,6 +241,11 @@ void SdlApp::step(int frames) {
     }
 }
 
+void SdlApp::redraw() {
+    updateGeometry();
+    Director::getInstance()->mainLoop(0.0f);
+}
+
 void SdlApp::present() {
     if (m_renderer) m_renderer->present(m_letterbox);
 }

@@ -50,6 +50,11 @@ public:
     void step(int frames = 1);
     // Presents the last drawn frame in the window (step() does not).
     void present();
+    // Reads pending events (input, resizing, quit) without stepping.
+    void processEvents() { pumpEvents(); }
+    // Draws the current state again without advancing time (a frame of 0 s): after a resize
+    // while nothing runs.
+    void redraw();
     void requestQuit() { m_quit = true; }
     bool quitRequested() const { return m_quit; }
     // Ends the director, releases caches and devices, shuts SDL down. Idempotent; the destructor

@@ -155,8 +155,11 @@ bool PageTurnDrawer::draw(TransitionScene& t, Renderer& renderer, const AffineTr
     if (!m_mesh.backIdx.empty()) {
         auto b = toWorld(m_mesh.back);
         renderer.drawTriangles(tex, b.data(), b.size(), m_mesh.backIdx.data(), m_mesh.backIdx.size(), pageBlend);
-        // The paper's back: the print shows through faintly.
-        for (Vertex& v : b) v.color = {250, 248, 240, 200};
+        // The paper's back: the print shows through faintly; the shading keeps the roll round.
+        for (Vertex& v : b) {
+            const float shade = float(v.color.r) / 255.0f;
+            v.color = {uint8_t(250 * shade), uint8_t(248 * shade), uint8_t(240 * shade), 200};
+        }
         renderer.drawTriangles(nullptr, b.data(), b.size(), m_mesh.backIdx.data(), m_mesh.backIdx.size(),
                                BlendFunc::alphaNonPremultiplied());
     }

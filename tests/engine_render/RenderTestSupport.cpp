@@ -86,6 +86,7 @@ SdlRuntime::SdlRuntime(const std::string& renderer, int width, int height) {
     o.renderDriver = renderer;
     o.width = width;
     o.height = height;
+    o.designSize = eng::Size(float(width), float(height));
     o.title = "render test";
     m_ok = m_app.init(o);
     eng::ParticleSystem::setDefaultRandomSeed(7);

@@ -89,6 +89,7 @@ bool loadPng(const std::string& path, eng::Image& out);
 // director and the caches down at the end.
 class SdlRuntime {
 public:
+    // The design size is the picture's size.
     explicit SdlRuntime(const std::string& renderer = "software", int width = 720, int height = 1280);
     ~SdlRuntime();
     bool ok() const { return m_ok; }

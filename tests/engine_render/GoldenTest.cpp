@@ -1,0 +1,169 @@
+// Pictures compared with goldens per renderer: the test scene, a page turn half way, and the
+// slides. Software renders in this process; opengl (Mesa, offscreen) in a child process, because
+// the GL driver leaves a few allocations behind that the leak checker would report. Goldens are
+// written instead of compared with QZ_UPDATE_GOLDEN=1.
+#include "RenderTestSupport.h"
+
+#include "engine/backend/SdlImageIO.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TransitionScene.h"
+#include "host/TestScene.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+using namespace eng;
+
+namespace {
+
+constexpr int kSceneFrames = 60;
+
+// What a picture shows; runs inside an SdlRuntime and leaves the frame on screen.
+using Setup = std::function<void(rt::SdlRuntime&)>;
+
+void sceneSetup(rt::SdlRuntime& sdl) {
+    Director::getInstance()->runWithScene(demo::createTestScene(rt::dataDir()));
+    sdl.app().step(kSceneFrames);
+}
+
+// Half way through a forward page turn from one plain page to another.
+void pageTurnSetup(rt::SdlRuntime& sdl, float at) {
+    Director* d = Director::getInstance();
+    d->runWithScene(demo::createPlainScene("Page one", 40, 90, 160));
+    sdl.app().step(2);
+    d->replaceScene(TransitionPageTurn::create(1.0f, demo::createPlainScene("Page two", 230, 140, 40), false));
+    // The transition starts in the next step and then advances 1/60 s a step.
+    sdl.app().step(2 + int(at * 60.0f + 0.5f));
+}
+
+enum class Outcome { OK, NO_RENDERER, FAILED };
+
+// Renders in this process (software) or in a child process (GL drivers).
+Outcome render(const std::string& renderer, const Setup& setup, Image& out) {
+    if (renderer == "software") {
+        rt::SdlRuntime sdl("software");
+        if (!sdl.ok()) return Outcome::FAILED;
+        setup(sdl);
+        return sdl.screen(out) ? Outcome::OK : Outcome::FAILED;
+    }
+    rt::TempDir dir("gl");
+    const std::string file = dir.file("frame.png");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int status = 1;
+        {
+            rt::SdlRuntime sdl(renderer);
+            if (!sdl.ok() || sdl.renderer().name() != renderer) _exit(77);
+            setup(sdl);
+            Image img;
+            if (sdl.screen(img) && savePng(img, file, false)) status = 0;
+        }
+        std::fflush(nullptr);
+        _exit(status);  // without the exit-time leak report: the GL driver's modules keep memory
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return Outcome::FAILED;
+    if (WEXITSTATUS(status) == 77) return Outcome::NO_RENDERER;
+    if (WEXITSTATUS(status) != 0) return Outcome::FAILED;
+    return rt::loadPng(file, out) ? Outcome::OK : Outcome::FAILED;
+}
+
+#define RENDER_OR_SKIP(renderer, setup, img)                                                             \
+    do {                                                                                                 \
+        const Outcome o_ = render(renderer, setup, img);                                                 \
+        if (o_ == Outcome::NO_RENDERER) GTEST_SKIP() << "no " << renderer << " renderer on this machine"; \
+        ASSERT_EQ(o_, Outcome::OK) << "rendering on " << renderer << " failed";                           \
+    } while (0)
+
+TEST(SceneGolden, Software) {
+    Image img;
+    RENDER_OR_SKIP("software", sceneSetup, img);
+    ASSERT_EQ(img.getWidth(), 720);
+    ASSERT_EQ(img.getHeight(), 1280);
+    rt::expectMatchesGolden(img, "scene_software.png", 3, 200);
+}
+
+TEST(SceneGoldenGL, OpenGL) {
+    Image img;
+    RENDER_OR_SKIP("opengl", sceneSetup, img);
+    rt::expectMatchesGolden(img, "scene_opengl.png", 3, 400);
+}
+
+TEST(SceneGoldenGL, RenderersDrawTheSamePicture) {
+    // Renderers round differently (and the software one samples without filtering), so they are
+    // compared loosely: the same picture, nearly everywhere within a few levels.
+    Image gl, sw;
+    RENDER_OR_SKIP("opengl", sceneSetup, gl);
+    RENDER_OR_SKIP("software", sceneSetup, sw);
+    const rt::ImageDiff d = rt::compareImages(gl, sw, 48);
+    EXPECT_LT(d.meanAbs, 2.0);
+    // Edges of glyphs and of magnified pictures differ most (filtered on GL, not in software).
+    EXPECT_LT(d.pixelsOver, d.pixels * 3 / 100) << d.pixelsOver << " pixels differ a lot";
+    // The overlay's holes in particular: inside the square hole and outside it.
+    for (auto [x, y] : {std::pair{180, 1020}, std::pair{60, 1020}, std::pair{520, 1020}, std::pair{360, 1100}}) {
+        const auto a = gl.pixelAt(x, y), b = sw.pixelAt(x, y);
+        EXPECT_NEAR(a.r, b.r, 6) << x << "," << y;
+        EXPECT_NEAR(a.g, b.g, 6) << x << "," << y;
+        EXPECT_NEAR(a.b, b.b, 6) << x << "," << y;
+    }
+}
+
+TEST(TransitionPictures, PageTurnHalfWay) {
+    Image img;
+    RENDER_OR_SKIP("software", [](rt::SdlRuntime& s) { pageTurnSetup(s, 0.5f); }, img);
+    rt::expectMatchesGolden(img, "pageturn_software.png", 3, 200);
+    // Both pages show: the first one's blue and the second one's orange.
+    EXPECT_EQ(img.pixelAt(40, 640).b, 160) << "the page still lies flat near its bound edge";
+    EXPECT_EQ(img.pixelAt(700, 1260).r, 230) << "the lower free corner has uncovered the next page";
+}
+
+TEST(TransitionPicturesGL, PageTurnHalfWay) {
+    Image img;
+    RENDER_OR_SKIP("opengl", [](rt::SdlRuntime& s) { pageTurnSetup(s, 0.5f); }, img);
+    rt::expectMatchesGolden(img, "pageturn_opengl.png", 3, 400);
+}
+
+TEST(TransitionPictures, PageTurnStartsAndEndsOnThePlainPages) {
+    Image start, end;
+    RENDER_OR_SKIP("software", [](rt::SdlRuntime& s) { pageTurnSetup(s, 0.0f); }, start);
+    RENDER_OR_SKIP("software", [](rt::SdlRuntime& s) { pageTurnSetup(s, 1.2f); }, end);
+    const auto p0 = start.pixelAt(700, 1260), p1 = end.pixelAt(40, 10);
+    EXPECT_NEAR(p0.b, 160, 3) << "not curled yet";
+    EXPECT_NEAR(p0.r, 40, 3);
+    EXPECT_EQ(p1.r, 230) << "fully turned";
+    EXPECT_EQ(end.pixelAt(700, 1260).r, 230);
+}
+
+TEST(TransitionPictures, SlidesMoveBothScenesExactly) {
+    rt::SdlRuntime sdl("software");
+    ASSERT_TRUE(sdl.ok());
+    Director* d = Director::getInstance();
+    d->runWithScene(demo::createPlainScene("", 0, 0, 255));
+    sdl.app().step(2);
+    Scene* in = demo::createPlainScene("", 255, 0, 0);
+    auto* slide = TransitionSlideIn::create(1.0f, in, TransitionSlideIn::Edge::RIGHT);
+    d->replaceScene(slide);
+    sdl.app().step(2);
+    for (int k = 0; k < 5; ++k) {
+        sdl.app().step(9);
+        const float progress = slide->getProgress();
+        ASSERT_GT(progress, 0.0f);
+        ASSERT_LT(progress, 1.0f);
+        // Eased out with rate 2: x = width × (1 − √progress).
+        const float x = in->getPositionX();
+        EXPECT_NEAR(x, 720.0f * (1.0f - std::sqrt(progress)), 0.01f);
+        Image img;
+        ASSERT_TRUE(sdl.screen(img));
+        const int edge = int(std::lround(x));
+        // The outgoing scene ends where the incoming one begins: no gap, no overlap.
+        for (int y : {100, 640, 1200}) {
+            EXPECT_EQ(img.pixelAt(edge - 2, y).b, 255) << "frame " << k << " x " << x;
+            EXPECT_EQ(img.pixelAt(edge + 1, y).r, 255) << "frame " << k << " x " << x;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// The SDL renderer on the software renderer, by its pixels: blend modes (the erase included),
+// the clip stack, render targets (bottom-up rows, read back upright), tints, rotated atlas frames,
+// and textures outliving their renderer.
+#include "RenderTestSupport.h"
+
+#include "engine/core/ClippingRectangleNode.h"
+#include "engine/core/DrawNode.h"
+#include "engine/core/LayerColor.h"
+#include "engine/core/RenderTexture.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Sprite.h"
+
+using namespace eng;
+
+namespace {
+
+TEST(SdlBlendModes, EachBlendFunctionHasItsMode) {
+    using F = BlendFunc;
+    const SDL_BlendMode eraseCustom = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
+                                                                 SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+    const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    struct Case {
+        BlendFunc blend;
+        bool custom;
+        SDL_BlendMode mode;
+        bool replace, approximate;
+    } cases[] = {
+        {F::alphaNonPremultiplied(), false, SDL_BLENDMODE_BLEND, false, false},
+        {F::alphaNonPremultiplied(), true, SDL_BLENDMODE_BLEND, false, false},
+        {F::additive(), false, SDL_BLENDMODE_ADD, false, false},
+        {F::disable(), true, SDL_BLENDMODE_NONE, false, false},
+        {{F::DST_COLOR, F::ZERO}, false, SDL_BLENDMODE_MOD, false, false},
+        {{F::ZERO, F::ZERO}, true, eraseCustom, false, false},
+        {{F::ZERO, F::ZERO}, false, SDL_BLENDMODE_NONE, true, false},
+        {F::alphaPremultiplied(), true, premultiplied, false, false},
+        {F::alphaPremultiplied(), false, SDL_BLENDMODE_BLEND, false, true},
+        {{F::ONE, F::ONE}, false, SDL_BLENDMODE_ADD, false, true},
+    };
+    for (const Case& c : cases) {
+        const SdlBlend b = sdlBlendFor(c.blend, c.custom);
+        EXPECT_EQ(b.mode, c.mode) << int(c.blend.src) << "," << int(c.blend.dst) << " custom " << c.custom;
+        EXPECT_EQ(b.eraseByReplace, c.replace) << int(c.blend.src) << "," << int(c.blend.dst);
+        EXPECT_EQ(b.approximate, c.approximate) << int(c.blend.src) << "," << int(c.blend.dst);
+    }
+}
+
+class SoftwareRenderer : public ::testing::Test {
+protected:
+    rt::SdlRuntime sdl{"software", 200, 200};
+    void SetUp() override {
+        ASSERT_TRUE(sdl.ok());
+        scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 80, 255)));
+        Director::getInstance()->runWithScene(scene);
+    }
+    Image::RGBA pixel(int x, int y) {
+        Image img;
+        if (!sdl.screen(img)) return {1, 2, 3, 4};
+        return img.pixelAt(x, y);
+    }
+    // A white picture of the given size.
+    Texture* white(int w, int h) {
+        Image img;
+        img.initWithSize(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.setPixel(x, y, {255, 255, 255, 255});
+        return TextureCache::getInstance()->addImage(&img, "white" + std::to_string(w) + "x" + std::to_string(h));
+    }
+    static bool same(Image::RGBA a, Image::RGBA b, int tol = 1) {
+        // The software renderer's integer blending may leave the screen's alpha a little short.
+        return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol &&
+               std::abs(a.a - b.a) <= tol + 2;
+    }
+    Scene* scene = nullptr;
+};
+
+#define EXPECT_PIXEL(x, y, ...)                                                                                     \
+    do {                                                                                                            \
+        const Image::RGBA got_ = pixel(x, y), want_ = __VA_ARGS__;                                                  \
+        EXPECT_TRUE(same(got_, want_)) << "pixel (" << (x) << ", " << (y) << ") is " << int(got_.r) << " "          \
+                                       << int(got_.g) << " " << int(got_.b) << " " << int(got_.a) << ", want "      \
+                                       << int(want_.r) << " " << int(want_.g) << " " << int(want_.b) << " "         \
+                                       << int(want_.a);                                                             \
+    } while (0)
+
+TEST_F(SoftwareRenderer, SpritesAreTintedAndPlacedYUp) {
+    Sprite* s = Sprite::createWithTexture(white(40, 20));
+    s->setAnchorPoint({0, 0});
+    s->setPosition(10, 10);
+    s->setColor({255, 0, 0});
+    scene->addChild(s);
+    Sprite* half = Sprite::createWithTexture(white(40, 20));
+    half->setAnchorPoint({0, 0});
+    half->setPosition(100, 100);
+    half->setOpacity(128);
+    scene->addChild(half);
+    sdl.app().step(1);
+    // Design y is up: the sprite at y 10..30 shows in rows 170..189 of the picture.
+    EXPECT_PIXEL(20, 180, {255, 0, 0, 255});
+    EXPECT_PIXEL(20, 165, {0, 0, 80, 255});
+    EXPECT_PIXEL(60, 180, {0, 0, 80, 255});
+    // Half opacity over the background.
+    EXPECT_PIXEL(110, 90, {128, 128, 167, 255});
+}
+
+TEST_F(SoftwareRenderer, ClipRectanglesNest) {
+    ClippingRectangleNode* outer = ClippingRectangleNode::create(Rect(0, 0, 120, 120));
+    ClippingRectangleNode* inner = ClippingRectangleNode::create(Rect(60, 60, 120, 120));
+    scene->addChild(outer);
+    outer->addChild(inner);
+    Sprite* s = Sprite::createWithTexture(white(200, 200));
+    s->setAnchorPoint({0, 0});
+    inner->addChild(s);
+    Sprite* after = Sprite::createWithTexture(white(10, 10));
+    after->setAnchorPoint({0, 0});
+    after->setPosition(180, 180);
+    scene->addChild(after);
+    sdl.app().step(1);
+    // Only the overlap (60..120 both ways) is white; rows count from the top.
+    EXPECT_PIXEL(90, 110, {255, 255, 255, 255});
+    EXPECT_PIXEL(30, 110, {0, 0, 80, 255});
+    EXPECT_PIXEL(90, 70, {0, 0, 80, 255});
+    EXPECT_PIXEL(150, 150, {0, 0, 80, 255});
+    // Drawing after the clipping nodes is not clipped.
+    EXPECT_PIXEL(185, 15, {255, 255, 255, 255});
+}
+
+TEST_F(SoftwareRenderer, RenderTargetsHoldRowsBottomUpAndReadBackUpright) {
+    RenderTexture* rtex = RenderTexture::create(64, 64);
+    ASSERT_TRUE(rtex);
+    rtex->beginWithClear(0, 0, 0, 0);
+    LayerColor* lower = LayerColor::create(Color4B(255, 0, 0, 255), 64, 16);  // y 0..16: the bottom
+    rtex->visitNode(lower);
+    rtex->end();
+    Image raw;
+    ASSERT_TRUE(GraphicsDevice::current().readTexturePixels(rtex->getTexture(), raw));
+    EXPECT_EQ(raw.pixelAt(5, 5).r, 255) << "stored bottom row first";
+    EXPECT_EQ(raw.pixelAt(5, 60).a, 0);
+    Image* upright = rtex->newImage();
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->pixelAt(5, 60).r, 255);
+    EXPECT_EQ(upright->pixelAt(5, 5).a, 0);
+    // Its own sprite shows it upright; a plain sprite of the texture upside down.
+    rtex->setPosition(50, 100);
+    scene->addChild(rtex);
+    Sprite* plain = Sprite::createWithTexture(rtex->getTexture());
+    plain->setPosition(150, 100);
+    scene->addChild(plain);
+    sdl.app().step(1);
+    EXPECT_PIXEL(50, 125, {255, 0, 0, 255});  // lower part of the render texture
+    EXPECT_PIXEL(50, 75, {0, 0, 80, 255});
+    EXPECT_PIXEL(150, 75, {255, 0, 0, 255});  // upside down: red on top
+    EXPECT_PIXEL(150, 125, {0, 0, 80, 255});
+}
+
+TEST_F(SoftwareRenderer, EraseCutsTransparentHolesAsOnGL) {
+    RenderTexture* rtex = RenderTexture::create(100, 100);
+    ASSERT_TRUE(rtex);
+    rtex->beginWithClear(0, 0, 0, 0);
+    rtex->visitNode(LayerColor::create(Color4B(0, 0, 0, 191), 100, 100));
+    DrawNode* holes = DrawNode::create();
+    holes->setBlendFunc({BlendFunc::ZERO, BlendFunc::ZERO});
+    holes->drawSolidRect({10, 10}, {40, 40}, Color4F(1, 1, 1, 1));
+    holes->drawSolidCircle({70, 70}, 20, 0, 50, Color4F(1, 1, 1, 0.2f));  // the colour does not matter
+    rtex->visitNode(holes);
+    // A textured sprite with the erase blend clears its whole rectangle too.
+    Sprite* s = Sprite::createWithTexture(white(10, 10));
+    s->setBlendFunc({BlendFunc::ZERO, BlendFunc::ZERO});
+    s->setPosition(80, 15);
+    rtex->visitNode(s);
+    rtex->end();
+    Image* img = rtex->newImage();
+    ASSERT_TRUE(img);
+    auto at = [&](int x, int y) { return img->pixelAt(x, 99 - y); };  // design y up
+    EXPECT_EQ(at(25, 25).a, 0);
+    EXPECT_EQ(at(70, 70).a, 0);
+    EXPECT_EQ(at(80, 15).a, 0);
+    EXPECT_NEAR(at(5, 5).a, 191, 1);
+    EXPECT_NEAR(at(50, 50).a, 191, 1);
+    EXPECT_NEAR(at(70, 95).a, 191, 1);
+    EXPECT_EQ(at(50, 50).r, 0);
+    // Shown over a bright scene through its own sprite: holes show the scene unchanged.
+    scene->addChild(LayerColor::create(Color4B(200, 200, 200, 255)));
+    rtex->setPosition(50, 50);
+    scene->addChild(rtex);
+    sdl.app().step(1);
+    EXPECT_PIXEL(25, 175, {200, 200, 200, 255});
+    EXPECT_PIXEL(50, 150, {50, 50, 50, 255});
+}
+
+TEST_F(SoftwareRenderer, RotatedFramesKeepTheirShape) {
+    // Vertical stripes: red on the left half, white on the right, stored turned clockwise.
+    Image img;
+    img.initWithSize(20, 40);  // the stored picture: 20 wide, 40 high = upright 40 × 20 turned
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            img.setPixel(x, y, y < 20 ? Image::RGBA{255, 0, 0, 255} : Image::RGBA{255, 255, 255, 255});
+    Texture* t = TextureCache::getInstance()->addImage(&img, "turned");
+    // Upright the picture is 40 wide and 20 high; its left half is the stored top half.
+    SpriteFrame* f = SpriteFrame::createWithTexture(t, Rect(0, 0, 40, 20), true, Vec2::zero(), Size(40, 20));
+    Sprite* s = Sprite::createWithSpriteFrame(f);
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    sdl.app().step(1);
+    EXPECT_PIXEL(85, 100, {255, 0, 0, 255});
+    EXPECT_PIXEL(115, 100, {255, 255, 255, 255});
+    EXPECT_PIXEL(100, 85, {0, 0, 80, 255});  // 20 high, not 40
+    EXPECT_TRUE(isTurnedQuad([&] {
+        static Vertex q[4];
+        s->getQuad(q);
+        return q;
+    }()));
+}
+
+TEST_F(SoftwareRenderer, FramesCanBeReadAtAnyTime) {
+    sdl.app().step(1);
+    Image a, b;
+    ASSERT_TRUE(sdl.screen(a));
+    ASSERT_TRUE(sdl.screen(b));
+    EXPECT_EQ(a.pixels(), b.pixels());
+    EXPECT_EQ(a.getWidth(), 200);
+    EXPECT_EQ(a.pixelAt(100, 100).b, 80);
+    EXPECT_EQ(a.pixelAt(100, 100).a, 255);
+}
+
+TEST_F(SoftwareRenderer, BatchesMergeDrawsOfOneTextureAndBlend) {
+    Texture* t = white(8, 8);
+    for (int i = 0; i < 50; ++i) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setPosition(float(4 * i), 50);
+        s->setRotation(float(i));
+        scene->addChild(s);
+    }
+    sdl.app().step(1);
+    const auto& st = sdl.renderer().frameStats();
+    // Background layer, then one batch of fifty sprites.
+    EXPECT_EQ(st.drawRequests, 51u);
+    EXPECT_EQ(st.geometryCalls, 2u);
+    EXPECT_EQ(st.triangles, 102u);
+}
+
+TEST(SdlTextures, OutliveTheirRenderer) {
+    RefPtr<Texture> kept;
+    {
+        rt::SdlRuntime sdl("software", 64, 64);
+        ASSERT_TRUE(sdl.ok());
+        Image img;
+        img.initWithSize(4, 4);
+        kept = GraphicsDevice::current().createTexture(img);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(GraphicsDevice::current().name(), "software");
+    }
+    // The renderer is gone: the texture still answers and releases cleanly.
+    EXPECT_EQ(kept->getPixelsWide(), 4);
+    EXPECT_TRUE(GraphicsDevice::isHeadless());
+    kept = nullptr;
+}
+
+} // namespace
