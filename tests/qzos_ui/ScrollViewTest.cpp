@@ -181,6 +181,28 @@ TEST_F(QZScrollViewTest, TwoFingersZoomWithinTheLimits)
     up({500, 300}, 2);
 }
 
+TEST_F(QZScrollViewTest, ZoomKeepsThePointUnderTheViewsMiddle)
+{
+    view->minZoomScale = 0.5f;
+    view->maxZoomScale = 3.0f;
+    view->direction = QZScrollView::BOTH;
+    view->bounceEnabled = true;
+    int zooms = 0;
+    view->zoomCallback = [&](QZScrollView*) { ++zooms; };
+    const eng::Vec2 middle(300, 300);  // world point of the view's middle
+    const eng::Vec2 under = view->getContainer()->convertToNodeSpace(middle);
+    view->setZoomScale(2.0f, true);
+    driver->stepSeconds(0.2f);
+    EXPECT_FLOAT_EQ(view->getZoomScale(), 2.0f);
+    EXPECT_GE(zooms, 5);
+    const eng::Vec2 now = view->getContainer()->convertToWorldSpace(under);
+    EXPECT_NEAR(now.x, middle.x, 0.01f);
+    EXPECT_NEAR(now.y, middle.y, 0.01f);
+    view->setZoomScale(10.0f);
+    EXPECT_FLOAT_EQ(view->getZoomScale(), 3.0f);
+    EXPECT_EQ(view->getMinContainerOffset(), eng::Vec2(400 - 1200, 400 - 3600));
+}
+
 TEST_F(QZScrollViewTest, AnimatedOffsetReportsEveryFrameAndItsEnd)
 {
     scrolls = scrollEnds = 0;
