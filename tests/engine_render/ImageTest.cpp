@@ -1,0 +1,118 @@
+// Pictures in and out: PNG through SDL2_image both ways, JPEG at quality 90 through libjpeg, sizes
+// from file headers (what headless runs rely on), and failures that are reported.
+#include "RenderTestSupport.h"
+
+#include "engine/backend/SdlImageIO.h"
+
+#include <fstream>
+
+using namespace eng;
+
+namespace {
+
+// A picture with every kind of pixel: a colour ramp, transparency and an opaque block.
+void pattern(Image& img, int w, int h) {
+    img.initWithSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, {uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), 90, uint8_t(x < w / 2 ? 255 : 128)});
+}
+
+std::vector<uint8_t> bytesOf(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(PictureFiles, PngKeepsEveryByte) {
+    rt::TempDir dir("png");
+    Image img;
+    pattern(img, 37, 21);
+    ASSERT_TRUE(savePng(img, dir.file("a.png"), false));
+    Image back;
+    ASSERT_TRUE(rt::loadPng(dir.file("a.png"), back));
+    EXPECT_EQ(back.getWidth(), 37);
+    EXPECT_EQ(back.getHeight(), 21);
+    EXPECT_EQ(back.pixels(), img.pixels());
+    // Without alpha the colours stay and everything is opaque.
+    ASSERT_TRUE(savePng(img, dir.file("rgb.png"), true));
+    ASSERT_TRUE(rt::loadPng(dir.file("rgb.png"), back));
+    EXPECT_EQ(back.pixelAt(30, 3).a, 255);
+    EXPECT_EQ(back.pixelAt(30, 3).r, img.pixelAt(30, 3).r);
+}
+
+TEST(PictureFiles, JpegAtQualityNinety) {
+    rt::TempDir dir("jpeg");
+    Image img;
+    pattern(img, 64, 48);
+    ASSERT_TRUE(saveJpeg(img, dir.file("a.jpg"), 90));
+    const std::vector<uint8_t> bytes = bytesOf(dir.file("a.jpg"));
+    ASSERT_GT(bytes.size(), 100u);
+    int w = 0, h = 0;
+    ASSERT_TRUE(readImageSize(bytes.data(), bytes.size(), w, h));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    Image back;
+    ASSERT_TRUE(sdlDecodeImage(bytes.data(), bytes.size(), back));
+    // Lossy, but close at quality 90; alpha is gone.
+    double sum = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            sum += std::abs(back.pixelAt(x, y).r - img.pixelAt(x, y).r) + std::abs(back.pixelAt(x, y).g - img.pixelAt(x, y).g);
+            EXPECT_EQ(back.pixelAt(x, y).a, 255);
+        }
+    EXPECT_LT(sum / (64 * 48 * 2), 3.0);
+    // A lower quality gives a smaller file: the setting is honoured.
+    ASSERT_TRUE(saveJpeg(img, dir.file("low.jpg"), 20));
+    EXPECT_LT(bytesOf(dir.file("low.jpg")).size(), bytes.size());
+}
+
+TEST(PictureFiles, FailuresAreReported) {
+    Image img;
+    pattern(img, 8, 8);
+    EXPECT_FALSE(saveJpeg(img, "/nonexistent-dir/x.jpg"));
+    EXPECT_FALSE(savePng(img, "/nonexistent-dir/x.png", false));
+    Image empty;
+    EXPECT_FALSE(savePng(empty, "x.png", false));
+    const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    Image out;
+    EXPECT_FALSE(sdlDecodeImage(junk, sizeof junk, out));
+    EXPECT_TRUE(out.isEmpty());
+    int w = 0, h = 0;
+    EXPECT_FALSE(readImageSize(junk, sizeof junk, w, h));
+    // Through the image's own call: unknown extensions are refused.
+    rt::SdlRuntime sdl("software", 16, 16);
+    EXPECT_FALSE(img.saveToFile("picture.bmp"));
+}
+
+TEST(PictureFiles, SavingGoesThroughTheDevice) {
+    rt::TempDir dir("device");
+    Image img;
+    pattern(img, 10, 10);
+    {
+        // Headless there is no encoder: nothing is written and the call says so.
+        EXPECT_TRUE(GraphicsDevice::isHeadless());
+        EXPECT_FALSE(img.saveToFile(dir.file("headless.png")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("headless.png")));
+    }
+    rt::SdlRuntime sdl("software", 16, 16);
+    ASSERT_TRUE(sdl.ok());
+    EXPECT_TRUE(img.saveToFile(dir.file("b.png")));
+    EXPECT_TRUE(img.saveToFile(dir.file("b.JPG")));
+    Image back;
+    ASSERT_TRUE(back.initWithImageFile(dir.file("b.png")));
+    EXPECT_EQ(back.pixels(), img.pixels());
+    ASSERT_TRUE(back.initWithImageFile(dir.file("b.JPG")));
+    EXPECT_EQ(back.getWidth(), 10);
+}
+
+TEST(PictureFiles, HeadlessPicturesKeepTheirSize) {
+    // What a headless run gets for a picture file: its size, transparent.
+    const std::vector<uint8_t> bytes = bytesOf(rt::dataDir() + "demo_atlas.png");
+    Image img;
+    ASSERT_TRUE(img.initWithImageData(bytes.data(), bytes.size()));
+    EXPECT_EQ(img.getWidth(), 128);
+    EXPECT_EQ(img.getHeight(), 128);
+    EXPECT_EQ(img.pixelAt(10, 10).a, 0);
+}
+
+} // namespace
