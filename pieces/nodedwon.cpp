@@ -37,6 +37,15 @@ void nodedwon::visit(eng::Renderer& renderer, const eng::AffineTransform& parent
     Node::visit(renderer, parentTransform, parentFlags);
 }
 
+void nodedwon::onEnter() {
+    Node::onEnter();
+    if (m_outlineTexture && !m_outlineTexture->getParent() && getParent()) {
+        getParent()->addChild(m_outlineTexture.get(), getLocalZOrder() + 1);
+        const eng::Size win = eng::Director::getInstance()->getWinSize();
+        m_outlineTexture->setPosition(getPosition() + eng::Vec2(win.width / 2.0f, win.height / 2.0f));
+    }
+}
+
 // ---- preparing a level ----------------------------------------------------------------------------
 
 void nodedwon::rsGame(nodegame& rec) {

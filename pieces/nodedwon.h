@@ -53,6 +53,8 @@ public:
     bool restart = false;             // the next search starts afresh
 
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
+    // A controller prepared before it was placed puts its outline picture beside itself now.
+    void onEnter() override;
 
 protected:
     nodedwon() = default;

@@ -9,11 +9,16 @@
 #include "pieces/noderope.h"
 #include "pieces/nodesaga.h"
 #include "pieces/nodesold.h"
+#include "pieces/nodestar.h"
 #include "pieces/nodetone.h"
 #include "pieces/nodettwo.h"
+#include "qzos/core/QZPlatform.h"
+#include "qzos/core/QZText.h"
 #include "tests/pieces/PiecesFixture.h"
+#include "vesk/hSNode.h"
 
 #include <algorithm>
+#include <cmath>
 
 using __vesk__::hPos;
 using piecestest::PiecesTest;
@@ -424,6 +429,152 @@ TEST_F(PieceNode, RefillPieceStandsInItsCellAtTheRightOrder) {
     EXPECT_EQ(n->pos, hPos(3, 8));
     EXPECT_EQ(n->getPosition(), __vesk__::ptp(hPos(3, 8)));
     EXPECT_FALSE(n->isMoving);
+}
+
+// ---- building and redrawing -----------------------------------------------------------------------
+
+TEST_F(PieceNode, LevelStartBuildsEveryLayerAtItsOrder) {
+    build("= oT/2:3");
+    const nodedata& bridge = rec.board[0][0];
+    ASSERT_NE(bridge.back.node, nullptr);
+    EXPECT_EQ(bridge.back.node->getLocalZOrder(), layerZ::tile);
+    EXPECT_EQ(bridge.saga.node, nullptr);
+    const nodedata& c = rec.board[0][1];
+    ASSERT_TRUE(c.back.node && c.rail.node && c.ices.node && c.saga.node);
+    EXPECT_EQ(c.back.node->getLocalZOrder(), 10);
+    EXPECT_EQ(c.ices.node->getLocalZOrder(), 20);
+    EXPECT_EQ(c.rail.node->getLocalZOrder(), 29);
+    EXPECT_EQ(c.saga.node->getLocalZOrder(), 30);
+    for (const nodetype* t : {&c.back, &c.ices, &c.saga, &c.rail}) {
+        EXPECT_EQ(t->node->pos, hPos(1, 0));
+        EXPECT_TRUE(t->node->holders.count(const_cast<nodenode**>(&t->node)));
+    }
+    nodenode* piece = c.saga.node;
+    EXPECT_FLOAT_EQ(piece->getScale(), 0.0f) << "the piece grows in";
+    EXPECT_GE(piece->busy, 0.33f);
+    driver->stepSeconds(0.35f);
+    EXPECT_FLOAT_EQ(piece->getScale(), 1.0f);
+}
+
+TEST_F(PieceNode, CreateNodeKeepsMovesOrMakesTheLayersNode) {
+    nodetype layer(3, 0);
+    nodenode* n = create_node(layer, board, hPos(1, 1), 30, false);
+    ASSERT_EQ(layer.node, n);
+    EXPECT_TRUE(n->holders.count(&layer.node));
+    EXPECT_EQ(n->getPosition(), __vesk__::ptp(hPos(1, 1)));
+    layer.kind = 4; // the record changes while the node stays
+    EXPECT_EQ(create_node(layer, board, hPos(2, 1), 31, false), n);
+    EXPECT_EQ(n->getLocalZOrder(), 31);
+    EXPECT_EQ(n->type.kind, 4);
+    EXPECT_EQ(n->pos, hPos(2, 1));
+    eng::Node* other = eng::Node::create();
+    board->addChild(other);
+    EXPECT_EQ(create_node(layer, other, hPos(0, 0), 30, false), n);
+    EXPECT_EQ(n->getParent(), other);
+    layer.dofree_node();
+    EXPECT_EQ(layer.node, nullptr);
+}
+
+TEST_F(PieceNode, ALiveRandomColourIsRepairedAndReported) {
+    struct Boxes : QZPlatform {
+        void log(const std::string&) override {}
+        void msgBox(const std::wstring& title, const std::wstring& text) override {
+            shown.push_back(qz_wcharToUtf8(title) + " / " + qz_wcharToUtf8(text));
+        }
+        std::vector<std::string> shown;
+    } boxes;
+    QZPlatform* before = qz_osSetPlatform(&boxes);
+    nodenode* n = nodenode::create(kinds::randomColour, 0);
+    qz_osSetPlatform(before);
+    EXPECT_GE(n->type.kind, 1);
+    EXPECT_LE(n->type.kind, 5);
+    EXPECT_NE(dynamic_cast<nodesaga*>(n->mainNode), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0], "该处有一系列错误! / 非调试不应该存在该type(0x100)值!");
+}
+
+TEST_F(PieceNode, ShortFlashOfAPiece) {
+    nodenode* plain = put(2, 0);
+    auto* face = dynamic_cast<nodesaga*>(plain->mainNode);
+    ASSERT_NE(face, nullptr);
+    size_t children = plain->getChildrenCount();
+    plain->setOpenTmp();
+    EXPECT_EQ(plain->getChildrenCount(), children + 1) << "an open copy over the face";
+    EXPECT_EQ(face->normalFace()->getOpacity(), 0);
+    driver->stepSeconds(0.45f);
+    EXPECT_EQ(plain->getChildrenCount(), children);
+    EXPECT_EQ(face->normalFace()->getOpacity(), 255);
+
+    nodenode* key = put(2, pieceBits::key);
+    key->setOpenTmp();
+    EXPECT_GE(key->busy, 0.3f);
+    driver->stepSeconds(0.3f);
+    EXPECT_NEAR(key->getScale(), 1.1f, 0.01f);
+    driver->stepSeconds(0.15f);
+    EXPECT_FLOAT_EQ(key->getScale(), 1.0f);
+}
+
+TEST_F(PieceNode, IdleBlinkOfADisplayCopy) {
+    nodenode* copy = nodenode::create(5, 0);
+    auto* face = dynamic_cast<nodesaga*>(copy->mainNode);
+    ASSERT_NE(face, nullptr);
+    copy->uphint(0.1f);
+    EXPECT_GE(copy->busy, 5.0f) << "a new round of 5 to 8 s";
+    EXPECT_LE(copy->busy, 8.0f);
+    EXPECT_FALSE(face->isOpen());
+    copy->uphint(copy->busy - 0.5f);
+    EXPECT_TRUE(face->isOpen()) << "open during the last second";
+    copy->uphint(0.4f);
+    EXPECT_TRUE(face->isOpen());
+    copy->uphint(0.2f);
+    EXPECT_FALSE(face->isOpen());
+}
+
+TEST_F(PieceNode, SelectedCopyBlinksInTurnWithItsBoardPiece) {
+    nodenode* boardPiece = put(3, pieceBits::bomb);
+    nodenode* copy = nodenode::create(3, pieceBits::bomb);
+    board->addChild(copy, 40);
+    copy->upFade(boardPiece, nullptr);
+    copy->upFade(boardPiece, nullptr); // once per node
+    EXPECT_FALSE(copy->mainNode->isVisible());
+    EXPECT_TRUE(__vesk__::hSNode::auto_func_isRuningByTag(copy, 1996));
+    auto* timer = __vesk__::hTimer::getInstance();
+    bool sawCopy = false, sawBoard = false;
+    for (int f = 0; f < 150; ++f) {
+        step();
+        float s = std::sin(3.14159265f * timer->time);
+        ASSERT_NE(copy->glowNode, nullptr);
+        ASSERT_NE(boardPiece->glowNode, nullptr);
+        if (s > 0.2f) {
+            EXPECT_TRUE(copy->glowNode->isVisible());
+            EXPECT_FALSE(boardPiece->glowNode->isVisible());
+            sawCopy = true;
+        } else if (s < -0.2f) {
+            EXPECT_FALSE(copy->glowNode->isVisible());
+            EXPECT_TRUE(boardPiece->glowNode->isVisible());
+            sawBoard = true;
+        }
+    }
+    EXPECT_TRUE(sawCopy && sawBoard);
+    copy->removeFromParentAndCleanup(true);
+}
+
+TEST_F(PieceNode, SparkleAgesOnlyWhileShown) {
+    nodestar* star = nodestar::create();
+    board->addChild(star);
+    driver->stepSeconds(0.5f);
+    EXPECT_EQ(star->emitters().size(), size_t(nodestar::emitterCount));
+    float age = star->getAge();
+    EXPECT_GT(age, 0.0f);
+    board->setVisible(false);
+    driver->stepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(star->getAge(), age) << "paused while its parent is hidden";
+    board->setVisible(true);
+    float period = star->getPeriod();
+    driver->stepSeconds(period);
+    EXPECT_LT(star->getAge(), period) << "a new burst began";
+    EXPECT_GE(star->getPeriod(), 1.5f);
+    EXPECT_LE(star->getPeriod(), 3.0f);
 }
 
 // ---- the falling sound ---------------------------------------------------------------------------
