@@ -329,6 +329,18 @@ TEST_F(GravityScene, SetTposAgainDuringALandingSnapsToTheCell) {
     EXPECT_FALSE(n->isMoving);
 }
 
+TEST_F(GravityScene, AnEmptyCellWaitsForItsIceToFinish) {
+    build("oT/2"); // railed shut, so the cell stays empty
+    ASSERT_GT(settle(), 0);
+    nodedata& c = rec.board[0][0];
+    ASSERT_NE(c.ices.node, nullptr);
+    EXPECT_FALSE(c.ices.node->remover(&c.ices.node));
+    EXPECT_FALSE(dwon->doDwon()) << "the ice is still cracking";
+    int frames = settle();
+    EXPECT_GE(frames, 17);
+    EXPECT_LE(frames, 20);
+}
+
 TEST_F(GravityScene, CensusCountsTheLiveNodes) {
     build("o/2:3n o:4k o:5l o:S3\n"
           "o/1:X4 o:M o:1r o:C\n");
