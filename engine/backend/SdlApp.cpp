@@ -7,6 +7,7 @@
 #include "engine/core/FontService.h"
 #include "engine/core/GLView.h"
 #include "engine/core/GraphicsDevice.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SpriteFrameCache.h"
 #include "engine/core/TextureCache.h"
 #include "engine/services/ServiceLog.h"
@@ -171,6 +172,11 @@ bool SdlApp::init(const SdlAppOptions& options) {
     d->setRenderer(m_renderer.get());
     d->setAnimationInterval(1.0 / 60.0);
     m_input.setDispatcher(d->getEventDispatcher());
+    m_renderer->setRedrawCallback([](Renderer& r) {
+        Director* dir = Director::getInstance();
+        if (Scene* s = dir->getRunningScene()) s->visit(r, AffineTransform::identity(), 0);
+        if (Node* n = dir->getNotificationNode()) n->visit(r, AffineTransform::identity(), 0);
+    });
     m_pageTurn.install();
     updateGeometry();
     serviceLog("RENDER: %s renderer, %s, design %g x %g shown at %d x %d\n", m_renderer->name().c_str(),
@@ -205,6 +211,9 @@ void SdlApp::updateGeometry() {
         m_view->setFrameSize(float(lb.w), float(lb.h));
     }
     m_renderer->setScreenSize(design, lb.w, lb.h);
+    // A window is drawn into directly (its buffer is the screen); headless runs keep the screen
+    // texture, which is what they read.
+    if (m_window && !m_headless) m_renderer->setDirectToWindow(true, lb);
     SdlInput::Geometry g;
     g.letterbox = lb;
     g.windowW = winW;
@@ -243,7 +252,7 @@ void SdlApp::step(int frames) {
 
 void SdlApp::redraw() {
     updateGeometry();
-    Director::getInstance()->mainLoop(0.0f);
+    if (m_renderer) m_renderer->redrawFrame();
 }
 
 void SdlApp::present() {

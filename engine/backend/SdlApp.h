@@ -52,8 +52,8 @@ public:
     void present();
     // Reads pending events (input, resizing, quit) without stepping.
     void processEvents() { pumpEvents(); }
-    // Draws the current state again without advancing time (a frame of 0 s): after a resize
-    // while nothing runs.
+    // Draws the current state again without advancing anything (no update, only drawing):
+    // after a resize while nothing runs.
     void redraw();
     void requestQuit() { m_quit = true; }
     bool quitRequested() const { return m_quit; }

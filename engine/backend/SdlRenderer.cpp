@@ -203,6 +203,12 @@ SdlRenderer::Mapping SdlRenderer::screenMapping() const {
 
 // ---- frames ----------------------------------------------------------------------------------------
 
+bool SdlRenderer::coversOutput(const SDL_Rect& r) const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(m_sdl, &w, &h) != 0) return false;
+    return r.x <= 0 && r.y <= 0 && r.x + r.w >= w && r.y + r.h >= h;
+}
+
 void SdlRenderer::beginFrame(const Color4F& clearColor) {
     flush();
     m_lastStats = m_stats;
@@ -213,7 +219,8 @@ void SdlRenderer::beginFrame(const Color4F& clearColor) {
     applyClip();
     const Color4B c = clearColor.toColor4B();
     SDL_SetRenderDrawColor(m_sdl, c.r, c.g, c.b, c.a);
-    if (m_direct && !m_surface) {
+    if (m_direct && !m_surface && !coversOutput(m_directDest)) {
+        // Black bars, the clear colour inside.
         SDL_RenderSetClipRect(m_sdl, nullptr);
         SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 255);
         SDL_RenderClear(m_sdl);
@@ -221,6 +228,7 @@ void SdlRenderer::beginFrame(const Color4F& clearColor) {
         SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
         SDL_RenderFillRect(m_sdl, &m_directDest);
         SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+        applyClip();
     } else {
         SDL_RenderClear(m_sdl);
     }
@@ -241,16 +249,28 @@ void SdlRenderer::endFrame() {
     m_levels.clear();
     SDL_RenderSetClipRect(m_sdl, nullptr);
     SDL_SetRenderTarget(m_sdl, nullptr);
+    m_frameInBackBuffer = m_direct;
+}
+
+void SdlRenderer::redrawFrame() {
+    if (!m_redraw || !m_levels.empty()) return;
+    beginFrame(Color4F(0, 0, 0, 1));
+    m_redraw(*this);
+    endFrame();
 }
 
 void SdlRenderer::present(const SDL_Rect& dest) {
     flush();
     if (m_surface) return;
+    // The window's buffers do not keep what was shown: presenting again draws the frame again.
+    if (m_direct && !m_frameInBackBuffer) redrawFrame();
     if (!m_direct && m_screen) {
         SDL_SetRenderTarget(m_sdl, nullptr);
         SDL_RenderSetClipRect(m_sdl, nullptr);
-        SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 255);
-        SDL_RenderClear(m_sdl);
+        if (!coversOutput(dest)) {
+            SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 255);
+            SDL_RenderClear(m_sdl);
+        }
         // Geometry on the software renderer leaves colour/alpha mods behind: set them for the copy.
         SDL_SetTextureColorMod(m_screen, 255, 255, 255);
         SDL_SetTextureAlphaMod(m_screen, 255);
@@ -258,6 +278,7 @@ void SdlRenderer::present(const SDL_Rect& dest) {
         SDL_RenderCopy(m_sdl, m_screen, nullptr, &dest);
     }
     SDL_RenderPresent(m_sdl);
+    m_frameInBackBuffer = false;
 }
 
 // ---- targets and clipping ----------------------------------------------------------------------------
@@ -505,38 +526,40 @@ bool SdlRenderer::readTexturePixels(Texture* texture, Image& out) {
     auto* st = dynamic_cast<SdlTexture*>(texture);
     if (!st || st->owner() != this || !st->isTarget() || !st->sdl()) return false;
     flush();
-    SDL_Texture* previous = SDL_GetRenderTarget(m_sdl);
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(m_sdl, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(m_sdl);
-    SDL_SetRenderTarget(m_sdl, st->sdl());
-    if (!out.initWithSize(st->getPixelsWide(), st->getPixelsHigh())) return false;
-    const int rc = SDL_RenderReadPixels(m_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, out.getData(), out.getWidth() * 4);
-    SDL_SetRenderTarget(m_sdl, previous);
-    SDL_RenderSetClipRect(m_sdl, clipped ? &clip : nullptr);
-    return rc == 0;
+    return readTextureRect(st->sdl(), nullptr, out, st->getPixelsWide(), st->getPixelsHigh());
 }
 
 bool SdlRenderer::readScreenPixels(Image& out) {
     flush();
+    if (m_direct && !m_surface && !m_frameInBackBuffer && m_redraw && m_levels.empty() && m_screen) {
+        // The window's buffer no longer holds the frame (it was presented): draw the scene again,
+        // unchanged, into the screen texture and read that.
+        m_direct = false;
+        beginFrame(Color4F(0, 0, 0, 1));
+        m_redraw(*this);
+        endFrame();
+        m_direct = true;
+        const bool ok = readTextureRect(m_screen, nullptr, out, m_screenW, m_screenH);
+        applyTarget();
+        return ok;
+    }
+    if (!m_direct && m_screen) return readTextureRect(m_screen, nullptr, out, m_screenW, m_screenH);
+    SDL_Rect r = m_surface ? SDL_Rect{0, 0, m_screenW, m_screenH} : m_directDest;
+    if (!readTextureRect(nullptr, &r, out, r.w, r.h)) return false;
+    // The window's buffer may have no alpha: what is on screen is opaque.
+    uint8_t* p = out.getData();
+    for (size_t i = 3; i < out.getDataLen(); i += 4) p[i] = 255;
+    return true;
+}
+
+bool SdlRenderer::readTextureRect(SDL_Texture* target, const SDL_Rect* rect, Image& out, int w, int h) {
     SDL_Texture* previous = SDL_GetRenderTarget(m_sdl);
     SDL_Rect clip;
     SDL_RenderGetClipRect(m_sdl, &clip);
     const bool clipped = SDL_RenderIsClipEnabled(m_sdl);
+    SDL_SetRenderTarget(m_sdl, target);
     int rc = -1;
-    if (!m_direct && m_screen) {
-        SDL_SetRenderTarget(m_sdl, m_screen);
-        if (!out.initWithSize(m_screenW, m_screenH)) return false;
-        rc = SDL_RenderReadPixels(m_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, out.getData(), out.getWidth() * 4);
-    } else {
-        SDL_SetRenderTarget(m_sdl, nullptr);
-        SDL_Rect r = m_surface ? SDL_Rect{0, 0, m_screenW, m_screenH} : m_directDest;
-        if (!out.initWithSize(r.w, r.h)) return false;
-        rc = SDL_RenderReadPixels(m_sdl, &r, SDL_PIXELFORMAT_RGBA32, out.getData(), out.getWidth() * 4);
-        // The window's buffer may have no alpha: what is on screen is opaque.
-        uint8_t* p = out.getData();
-        for (size_t i = 3; i < out.getDataLen(); i += 4) p[i] = 255;
-    }
+    if (out.initWithSize(w, h)) rc = SDL_RenderReadPixels(m_sdl, rect, SDL_PIXELFORMAT_RGBA32, out.getData(), w * 4);
     SDL_SetRenderTarget(m_sdl, previous);
     SDL_RenderSetClipRect(m_sdl, clipped ? &clip : nullptr);
     return rc == 0;

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -59,9 +60,15 @@ public:
     // Copies the last frame into the window's back buffer at `dest` (window pixels), bars black,
     // and presents it. Nothing for a surface renderer.
     void present(const SDL_Rect& dest);
-    // Draw straight into the window (at `dest`) instead of the screen texture: one copy less per
-    // frame; screenshots then read the back buffer and are valid only before present().
+    // Draw straight into the window (at `dest`) instead of the screen texture: one full-screen
+    // copy less per frame. Screenshots then read the window's buffer before present(), and after
+    // it draw the scene again through the redraw callback into the screen texture.
     void setDirectToWindow(bool direct, const SDL_Rect& dest);
+    bool isDirectToWindow() const { return m_direct; }
+    // Draws the current scene without advancing anything (the window backend sets it).
+    void setRedrawCallback(std::function<void(Renderer&)> redraw) { m_redraw = std::move(redraw); }
+    // Draws the frame again through the callback (after a resize, or to show it once more).
+    void redrawFrame();
 
     // ---- Renderer -------------------------------------------------------------------------------
     void beginFrame(const Color4F& clearColor) override;
@@ -108,6 +115,9 @@ private:
     };
 
     void makeScreenTexture();
+    bool readTextureRect(SDL_Texture* target, const SDL_Rect* rect, Image& out, int w, int h);
+    // Whether `r` covers the whole window (no bars to clear).
+    bool coversOutput(const SDL_Rect& r) const;
     Mapping screenMapping() const;
     SDL_Texture* currentSdlTarget() const;
     void applyTarget();
@@ -127,6 +137,8 @@ private:
     int m_screenW = 0, m_screenH = 0;
     SDL_Texture* m_screen = nullptr;
     bool m_direct = false;
+    bool m_frameInBackBuffer = false;
+    std::function<void(Renderer&)> m_redraw;
     SDL_Rect m_directDest{0, 0, 0, 0};
 
     std::vector<TargetLevel> m_levels;

@@ -1,0 +1,257 @@
+// Sprite throughput of the engine against SDL_RenderGeometry used directly, side by side.
+//
+// Both draw N 32-pixel sprites of one texture, each tinted, moving on its own path and turning,
+// into a 720 × 1280 frame, and wait for the frame to be finished (a one-pixel read-back after
+// present: offscreen GL would otherwise skip work). The engine path is the game's: nodes updated
+// by a per-frame callback, visited, batched and drawn into the screen texture, which present()
+// copies to the window. The raw path computes the same positions and writes the vertices itself.
+//
+// BM_LargestNAt60fps searches the largest N that still makes 60 frames per second on each path
+// and reports both and their ratio (engine / raw; the goal is at least 0.8).
+#include "engine/backend/SdlApp.h"
+#include "engine/core/Director.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Sprite.h"
+#include "engine/core/TextureCache.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+constexpr int kW = 720, kH = 1280, kSprite = 32;
+
+// Where sprite i is at time t, its angle and tint: the same for both paths.
+struct Motion {
+    static Vec2 position(int i, float t) {
+        const float bx = float((i * 73) % (kW - 64) + 32), by = float((i * 151) % (kH - 64) + 32);
+        return {bx + 24.0f * std::sin(t * (1.0f + float(i % 7) * 0.3f)), by + 24.0f * std::cos(t * (1.3f + float(i % 5) * 0.2f))};
+    }
+    static float rotation(int i, float t) { return t * float(30 + (i % 11) * 20); }
+    static Color3B tint(int i) { return {uint8_t(128 + (i * 37) % 128), uint8_t(128 + (i * 59) % 128), uint8_t(128 + (i * 83) % 128)}; }
+};
+
+void spriteImage(Image& img) {
+    img.initWithSize(kSprite, kSprite);
+    for (int y = 0; y < kSprite; ++y)
+        for (int x = 0; x < kSprite; ++x) {
+            const float r = std::hypot(x - 15.5f, y - 15.5f) / 15.5f;
+            img.setPixel(x, y, {255, uint8_t(200 + (x * 2)), uint8_t(160 + y * 3), uint8_t(r < 1 ? 255 : 0)});
+        }
+}
+
+// One SDL runtime for the whole run per renderer (start-up is not what is measured).
+struct Bench {
+    std::unique_ptr<SdlApp> app;
+    Texture* engineTexture = nullptr;
+    SDL_Texture* rawTexture = nullptr;
+    Layer* layer = nullptr;
+    std::vector<Sprite*> sprites;
+    float t = 0;
+
+    explicit Bench(const std::string& renderer) {
+        app = std::make_unique<SdlApp>();
+        SdlAppOptions o;
+        o.headless = true;
+        o.renderDriver = renderer;
+        o.title = "sprite bench";
+        if (!app->init(o) || app->renderer()->name() != renderer) {
+            app.reset();
+            return;
+        }
+        Image img;
+        spriteImage(img);
+        engineTexture = TextureCache::getInstance()->addImage(&img, "bench");
+        rawTexture = SDL_CreateTexture(app->renderer()->sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSprite, kSprite);
+        SDL_UpdateTexture(rawTexture, nullptr, img.getData(), kSprite * 4);
+        SDL_SetTextureBlendMode(rawTexture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(rawTexture, SDL_ScaleModeLinear);
+        Scene* scene = Scene::create();
+        layer = Layer::create();
+        scene->addChild(layer);
+        layer->schedule([this](float dt) { move(dt); }, "move");
+        Director::getInstance()->runWithScene(scene);
+        app->step(1);
+    }
+    ~Bench() {
+        if (rawTexture) SDL_DestroyTexture(rawTexture);
+        if (app) app->shutdown();
+    }
+    bool ok() const { return app != nullptr; }
+
+    void setCount(int n) {
+        while (int(sprites.size()) > n) {
+            sprites.back()->removeFromParent();
+            sprites.pop_back();
+        }
+        while (int(sprites.size()) < n) {
+            const int i = int(sprites.size());
+            Sprite* s = Sprite::createWithTexture(engineTexture);
+            s->setColor(Motion::tint(i));
+            layer->addChild(s);
+            sprites.push_back(s);
+        }
+    }
+    void move(float dt) {
+        t += dt;
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            sprites[i]->setPosition(Motion::position(int(i), t));
+            sprites[i]->setRotation(Motion::rotation(int(i), t));
+        }
+    }
+    void finish() {
+        uint32_t px;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(app->renderer()->sdl(), &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
+    }
+    void engineFrame() {
+        app->step(1);
+        app->present();
+        finish();
+    }
+    void rawFrame(int n, std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
+        t += 1.0f / 60.0f;
+        SDL_Renderer* r = app->renderer()->sdl();
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        v.resize(size_t(n) * 4);
+        idx.resize(size_t(n) * 6);
+        const float h = kSprite / 2.0f;
+        for (int i = 0; i < n; ++i) {
+            const Vec2 p = Motion::position(i, t);
+            const float a = -Motion::rotation(i, t) * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+            const Color3B tint = Motion::tint(i);
+            const SDL_Color col{tint.r, tint.g, tint.b, 255};
+            const Vec2 corner[4] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
+            const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+            for (int k = 0; k < 4; ++k) {
+                const float x = p.x + corner[k].x * c - corner[k].y * s, y = p.y + corner[k].x * s + corner[k].y * c;
+                v[size_t(i) * 4 + k] = SDL_Vertex{{x, float(kH) - y}, col, uv[k]};
+            }
+            const int b = i * 4;
+            const int q[6] = {b, b + 1, b + 2, b + 3, b + 2, b + 1};
+            std::copy(q, q + 6, idx.begin() + i * 6);
+        }
+        SDL_RenderGeometry(r, rawTexture, v.data(), int(v.size()), idx.data(), int(idx.size()));
+        SDL_RenderPresent(r);
+        finish();
+    }
+};
+
+// One runtime at a time (the director and SDL are process-wide); benchmarks of one renderer run
+// one after another.
+Bench& bench(const std::string& renderer) {
+    static std::unique_ptr<Bench> current;
+    static std::string name;
+    if (!current || name != renderer) {
+        current.reset();
+        current = std::make_unique<Bench>(renderer);
+        name = renderer;
+    }
+    return *current;
+}
+
+void BM_Engine(benchmark::State& state, const std::string& renderer, bool direct) {
+    Bench& b = bench(renderer);
+    if (!b.ok()) {
+        state.SkipWithError(("no " + renderer + " renderer").c_str());
+        return;
+    }
+    const int n = int(state.range(0));
+    b.app->renderer()->setDirectToWindow(direct, b.app->letterbox());
+    b.setCount(n);
+    b.engineFrame();
+    for (auto _ : state) b.engineFrame();
+    b.app->renderer()->setDirectToWindow(false, b.app->letterbox());
+    state.counters["sprites/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Raw(benchmark::State& state, const std::string& renderer) {
+    Bench& b = bench(renderer);
+    if (!b.ok()) {
+        state.SkipWithError(("no " + renderer + " renderer").c_str());
+        return;
+    }
+    const int n = int(state.range(0));
+    b.setCount(0);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    b.rawFrame(n, v, idx);
+    for (auto _ : state) b.rawFrame(n, v, idx);
+    state.counters["sprites/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Median frame time (ms) of `frames` frames.
+template <class F>
+double medianFrameMs(F&& frame, int frames) {
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The largest N whose median frame stays within 1/60 s.
+template <class F>
+int largestNAt60(F&& frameAt) {
+    const double budget = 1000.0 / 60.0;
+    int lo = 0, hi = 256;
+    while (hi < 1 << 20 && medianFrameMs([&] { frameAt(hi); }, 20) <= budget) {
+        lo = hi;
+        hi *= 2;
+    }
+    while (hi - lo > std::max(16, lo / 50)) {
+        const int mid = (lo + hi) / 2;
+        if (medianFrameMs([&] { frameAt(mid); }, 20) <= budget) lo = mid;
+        else hi = mid;
+    }
+    return lo;
+}
+
+void BM_LargestNAt60fps(benchmark::State& state, const std::string& renderer) {
+    Bench& b = bench(renderer);
+    if (!b.ok()) {
+        state.SkipWithError(("no " + renderer + " renderer").c_str());
+        return;
+    }
+    int engineN = 0, rawN = 0;
+    for (auto _ : state) {
+        std::vector<SDL_Vertex> v;
+        std::vector<int> idx;
+        rawN = largestNAt60([&](int n) { b.rawFrame(n, v, idx); });
+        b.setCount(0);
+        engineN = largestNAt60([&](int n) {
+            b.setCount(n);
+            b.engineFrame();
+        });
+        b.setCount(0);
+    }
+    state.counters["engine_N"] = engineN;
+    state.counters["raw_N"] = rawN;
+    state.counters["ratio"] = rawN > 0 ? double(engineN) / double(rawN) : 0.0;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_Engine, opengl, std::string("opengl"), false)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Engine, opengl_direct, std::string("opengl"), true)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Raw, opengl, std::string("opengl"))->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Engine, software, std::string("software"), false)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Raw, software, std::string("software"))->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargestNAt60fps, opengl, std::string("opengl"))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargestNAt60fps, software, std::string("software"))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
