@@ -1,0 +1,82 @@
+// NodemoveReplay: a recorded game of one level — level, seed and every touch with its frame — as a
+// text file, and the result of a game (score, stars, goals, the board) in a form to compare.
+#pragma once
+
+#include "engine/math/Vec2.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class nodemove;
+namespace eng {
+class EventListener;
+}
+
+class NodemoveReplay {
+public:
+    enum class Phase { began, moved, ended, cancelled };
+    struct Touch {
+        uint64_t frame = 0;  // the director's frame count when the touch arrived
+        Phase phase = Phase::began;
+        int id = 0;
+        eng::Vec2 point;     // design coordinates
+    };
+
+    int level = 1;      // as shown on the map: 1 .. 135
+    uint32_t seed = 1;  // seeds the board's generator and every other random source
+    std::vector<Touch> touches;
+
+    // The text form:
+    //   # comment
+    //   level 12
+    //   seed 42
+    //   <frame> down|move|up|cancel <id> <x> <y>
+    // Frames never decrease. On bad text: false, and `error` names the file, the line and the fault.
+    static bool parse(const std::string& text, const std::string& file, NodemoveReplay& out, std::string& error);
+    std::string format() const;
+    static bool load(const std::string& path, NodemoveReplay& out, std::string& error);
+    bool save(const std::string& path) const;
+};
+
+// Where a game stands: what a replay prints and what two runs of the same replay must share.
+struct NodemoveResult {
+    int score = 0;
+    int stars = 0;
+    int moves = 0;
+    bool over = false;
+    struct Goal {
+        int tag = 0;
+        int got = 0;
+        int required = 0;
+    };
+    std::vector<Goal> goals;
+    // The board, top row first: one token per cell, "kind" or "kind:bits" in hexadecimal, "." for
+    // an empty cell, "#" outside the level.
+    std::string board;
+
+    static NodemoveResult of(const nodemove& scene);
+    // "SCORE: 1234\nSTARS: 2\nMOVES: 3\nGOAL green: 15/15\n..." and the board.
+    std::string text() const;
+    bool operator==(const NodemoveResult& o) const { return text() == o.text(); }
+};
+
+// Driving a running play scene (the one in lastnodemove) by touches. `step` advances the director
+// by one frame (the headless driver's or the window's fixed step).
+namespace nodemove_drive {
+
+// The board is ready for the next chain (or the level is over).
+bool settled(const nodemove& scene);
+// Delivers every touch of `replay` on its frame, then steps until the board has settled and the
+// level is over or `tailFrames` more frames have passed.
+void playReplay(const NodemoveReplay& replay, const std::function<void()>& step, int tailFrames = 3600);
+// A simple scripted player: waits for the board, draws the first possible chain cell by cell (one
+// cell per frame), and goes on until the level is over, no chain is possible, or `maxFrames` have
+// passed. Every touch it makes is appended to `record` (so the game can be replayed).
+void playBot(const std::function<void()>& step, NodemoveReplay& record, uint64_t maxFrames = 60 * 60 * 20);
+// Appends every touch the director receives to `record` while the returned listener is
+// registered (remove it with EventDispatcher::removeEventListener when done).
+eng::EventListener* recordTouches(NodemoveReplay& record);
+
+} // namespace nodemove_drive
