@@ -234,11 +234,14 @@ void BM_LargestNAt60fps(benchmark::State& state, const std::string& renderer) {
         std::vector<SDL_Vertex> v;
         std::vector<int> idx;
         rawN = largestNAt60([&](int n) { b.rawFrame(n, v, idx); });
+        // The engine as a game window runs it: drawing straight into the window.
         b.setCount(0);
+        b.app->renderer()->setDirectToWindow(true, b.app->letterbox());
         engineN = largestNAt60([&](int n) {
             b.setCount(n);
             b.engineFrame();
         });
+        b.app->renderer()->setDirectToWindow(false, b.app->letterbox());
         b.setCount(0);
     }
     state.counters["engine_N"] = engineN;
@@ -249,8 +252,8 @@ void BM_LargestNAt60fps(benchmark::State& state, const std::string& renderer) {
 } // namespace
 
 BENCHMARK_CAPTURE(BM_Engine, opengl, std::string("opengl"), false)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Engine, opengl_direct, std::string("opengl"), true)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Raw, opengl, std::string("opengl"))->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Engine, opengl_direct, std::string("opengl"), true)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Raw, opengl, std::string("opengl"))->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Engine, software, std::string("software"), false)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Raw, software, std::string("software"))->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LargestNAt60fps, opengl, std::string("opengl"))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -147,6 +147,7 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::forgetTexture(SdlTexture* texture) {
     if (m_batchOpen && m_batchTexture == texture->sdl()) flush();
+    if (m_lastTexture == texture) m_lastTexture = nullptr;
     m_textures.erase(texture);
 }
 
@@ -414,23 +415,36 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     if (m_clipEmpty) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
-        auto* st = dynamic_cast<SdlTexture*>(texture);
-        if (!st || st->owner() != this || !st->sdl()) {
-            if (m_warned.insert("foreign").second)
-                serviceLog("RENDER: a texture made by another device was drawn; it is skipped (install the SDL "
-                           "device before loading pictures)\n");
-            return;
+        // Consecutive draws mostly share a texture: look it up once.
+        if (texture == m_lastTexture) {
+            tex = m_lastSdlTexture;
+        } else {
+            auto* st = dynamic_cast<SdlTexture*>(texture);
+            if (!st || st->owner() != this || !st->sdl()) {
+                if (m_warned.insert("foreign").second)
+                    serviceLog("RENDER: a texture made by another device was drawn; it is skipped (install the SDL "
+                               "device before loading pictures)\n");
+                return;
+            }
+            tex = st->sdl();
+            m_lastTexture = texture;
+            m_lastSdlTexture = tex;
         }
-        if (st == level().target) {
+        if (level().target && tex == level().target->sdl()) {
             if (m_warned.insert("self").second) serviceLog("RENDER: a render target was drawn into itself; skipped\n");
             return;
         }
-        tex = st->sdl();
     }
-    SdlBlend b = sdlBlendFor(blend, m_customBlend);
-    if (b.approximate && m_warned.insert("blend" + std::to_string(blend.src) + "," + std::to_string(blend.dst)).second)
-        serviceLog("RENDER: blend function (%d, %d) is drawn approximately on the %s renderer\n", int(blend.src),
-                   int(blend.dst), m_name.c_str());
+    if (!(blend == m_lastBlend) || !m_lastBlendValid) {
+        m_lastBlend = blend;
+        m_lastBlendValid = true;
+        m_lastSdlBlend = sdlBlendFor(blend, m_customBlend);
+        if (m_lastSdlBlend.approximate &&
+            m_warned.insert("blend" + std::to_string(blend.src) + "," + std::to_string(blend.dst)).second)
+            serviceLog("RENDER: blend function (%d, %d) is drawn approximately on the %s renderer\n", int(blend.src),
+                       int(blend.dst), m_name.c_str());
+    }
+    const SdlBlend b = m_lastSdlBlend;
     if (b.eraseByReplace) tex = nullptr;
     if (!m_batchOpen || tex != m_batchTexture || b.mode != m_batchBlend.mode || b.eraseByReplace != m_batchBlend.eraseByReplace) {
         flush();
@@ -455,20 +469,22 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         indexCount = 12;
     }
     const Mapping& m = level().map;
-    const int base = int(m_vertices.size());
+    const size_t base = m_vertices.size(), ibase = m_indices.size();
+    m_vertices.resize(base + vertexCount);
+    m_indices.resize(ibase + indexCount);
+    SDL_Vertex* out = m_vertices.data() + base;
     for (size_t i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        SDL_Vertex o;
-        o.position.x = v.position.x * m.sx + m.ox;
-        o.position.y = v.position.y * m.sy + m.oy;
-        o.color = b.eraseByReplace ? SDL_Color{0, 0, 0, 0} : sdlColor(v.color);
-        o.tex_coord.x = v.uv.x;
-        o.tex_coord.y = v.uv.y;
-        m_vertices.push_back(o);
+        out[i].position.x = v.position.x * m.sx + m.ox;
+        out[i].position.y = v.position.y * m.sy + m.oy;
+        out[i].color = b.eraseByReplace ? SDL_Color{0, 0, 0, 0} : sdlColor(v.color);
+        out[i].tex_coord.x = v.uv.x;
+        out[i].tex_coord.y = v.uv.y;
     }
+    int* idx = m_indices.data() + ibase;
     for (size_t i = 0; i < indexCount; ++i) {
         const uint16_t k = indices[i];
-        m_indices.push_back(k < vertexCount ? base + k : base);
+        idx[i] = int(base) + (k < vertexCount ? k : 0);
     }
 }
 

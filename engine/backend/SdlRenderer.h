@@ -151,6 +151,13 @@ private:
     SdlBlend m_batchBlend;
     bool m_batchOpen = false;
 
+    // The last texture and blend function drawn and what they map to.
+    const Texture* m_lastTexture = nullptr;
+    SDL_Texture* m_lastSdlTexture = nullptr;
+    BlendFunc m_lastBlend;
+    bool m_lastBlendValid = false;
+    SdlBlend m_lastSdlBlend;
+
     std::set<SdlTexture*> m_textures;  // alive, made by this renderer
     Stats m_stats, m_lastStats;
     std::set<std::string> m_warned;

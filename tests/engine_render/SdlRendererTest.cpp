@@ -9,6 +9,7 @@
 #include "engine/core/RenderTexture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Sprite.h"
+#include "engine/services/FileUtils.h"
 
 using namespace eng;
 
@@ -212,6 +213,32 @@ TEST_F(SoftwareRenderer, RotatedFramesKeepTheirShape) {
         s->getQuad(q);
         return q;
     }()));
+}
+
+TEST_F(SoftwareRenderer, RenderTexturesSaveToFiles) {
+    rt::TempDir dir("rtsave");
+    RenderTexture* rtex = RenderTexture::create(40, 30);
+    ASSERT_TRUE(rtex);
+    rtex->beginWithClear(0, 1, 0, 1);
+    rtex->visitNode(LayerColor::create(Color4B(255, 0, 0, 255), 40, 10));  // the bottom third red
+    rtex->end();
+    ASSERT_TRUE(rtex->saveToFile(dir.file("shot.png")));
+    ASSERT_TRUE(rtex->saveToFile(dir.file("shot.jpg")));
+    Image png;
+    ASSERT_TRUE(rt::loadPng(dir.file("shot.png"), png));
+    EXPECT_EQ(png.getWidth(), 40);
+    EXPECT_EQ(png.getHeight(), 30);
+    EXPECT_EQ(png.pixelAt(20, 28).r, 255) << "upright: red at the bottom";
+    EXPECT_EQ(png.pixelAt(20, 2).g, 255);
+    Image jpg;
+    ASSERT_TRUE(jpg.initWithImageFile(dir.file("shot.jpg")));
+    EXPECT_GT(jpg.pixelAt(20, 28).r, 200);
+    // A relative name goes to the writable folder.
+    FileUtils::getInstance()->setWritablePath(dir.path());
+    EXPECT_TRUE(rtex->saveToFile("relative.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("relative.png")));
+    EXPECT_FALSE(rtex->saveToFile(dir.file("no/such/dir/x.png")));
+    FileUtils::destroyInstance();  // back to the default folders for the tests after this one
 }
 
 TEST_F(SoftwareRenderer, FramesCanBeReadAtAnyTime) {
