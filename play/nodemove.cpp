@@ -54,6 +54,7 @@ constexpr int zTone = 21;
 constexpr int zTtwo = 34;
 constexpr int zPropNode = 35;
 constexpr int zShowLayer = 36;
+constexpr int scoreLabelZ = 14;
 
 // The even frames of the moves display: bit 3 of the frame number.
 constexpr uint32_t movesDisplayBit = 8;
@@ -163,6 +164,9 @@ void nodemove::buildSceneGraph() {
     // The goal panel: panel picture, stars, score.
     panelSprite = QZSprite::create("p5-03.png1");
     tagPanel->addChild(panelSprite, 11);
+    // The goal panel is as wide as its picture (the moves card hangs from its middle); it stays at
+    // the origin, so its children are placed in screen coordinates.
+    if (panelSprite->getContentSize().width > 0) tagPanel->setContentSize(panelSprite->getContentSize());
     for (int i = 0; i < 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "p5-%02d.png1", i + 4);
@@ -174,7 +178,8 @@ void nodemove::buildSceneGraph() {
     scoreLabel = QZLabel::createWithBMFont(kFont32, "0");
     scoreLabel->setPosition(panelSprite->getPosition());
     scoreLabel->modifyByINI(kScoreFont);
-    tagPanel->addChild(scoreLabel, 4);
+    // Above the panel picture, which is opaque where the score goes (below it, it would be hidden).
+    tagPanel->addChild(scoreLabel, scoreLabelZ);
 
     // 5. The board's origin: the used cells centred between the score and the lower buttons.
     placeBoard();
@@ -216,7 +221,9 @@ void nodemove::buildSceneGraph() {
     movesLabel->modifyByINI(kMovesFont);
     movesPanel->addChild(movesLabel, 1);
     movesBuy = QZMenu::createWithImage("p14-03.png1");
-    movesBuy->setOpacity(0);
+    // Fully transparent: the whole moves card is the button.
+    for (eng::Node* look : {movesBuy->getNormalNode(), movesBuy->getSelectedNode(), movesBuy->getDisabledNode()})
+        if (look) look->setOpacity(0);
     {
         const eng::Size ps = movesPanel->getContentSize();
         const eng::Size bs = movesBuy->getContentSize();

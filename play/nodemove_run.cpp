@@ -28,13 +28,14 @@ struct Args {
     std::string replay, record, screenshot;
     bool bot = false;
     std::string renderer;
+    long long until = -1;  // headless: stop at this frame (after the touches up to it)
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: linkgame --level N [--seed S] [--record FILE]\n"
                  "       linkgame --level N [--seed S] --bot [--record FILE] [--screenshot OUT.png]\n"
-                 "       linkgame --replay FILE [--screenshot OUT.png]\n"
+                 "       linkgame --replay FILE [--until FRAME] [--screenshot OUT.png]\n"
                  "  N: the level as the map shows it, 1 to 135; S: the seed of every random source\n");
 }
 
@@ -76,6 +77,13 @@ bool parseArgs(int argc, char** argv, Args& a) {
             const char* s = value("a file name");
             if (!s) return false;
             (arg == "--replay" ? a.replay : arg == "--record" ? a.record : arg == "--screenshot" ? a.screenshot : a.renderer) = s;
+        } else if (arg == "--until") {
+            const char* s = value("a frame number");
+            if (!s || !number(s, 0, 1ll << 40, v)) {
+                std::fprintf(stderr, "PLAY: --until takes a frame number\n");
+                return false;
+            }
+            a.until = v;
         } else if (arg == "--bot") {
             a.bot = true;
         } else {
@@ -156,7 +164,13 @@ int runPlayLevel(int argc, char** argv) {
     recorded.level = replay.level;
     recorded.seed = replay.seed;
     int status = 0;
-    if (!a.replay.empty()) {
+    if (!a.replay.empty() && a.until >= 0) {
+        // A moment of the game, for a screenshot: the touches up to that frame, nothing after it.
+        NodemoveReplay upTo = replay;
+        std::erase_if(upTo.touches, [&](const NodemoveReplay::Touch& t) { return static_cast<long long>(t.frame) > a.until; });
+        nodemove_drive::playReplay(upTo, step, 0);
+        while (static_cast<long long>(eng::Director::getInstance()->getTotalFrames()) < a.until) step();
+    } else if (!a.replay.empty()) {
         nodemove_drive::playReplay(replay, step);
     } else if (a.bot) {
         nodemove_drive::playBot(step, recorded);

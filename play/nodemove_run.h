@@ -5,6 +5,7 @@
 // linkgame --level N [--seed S] [--record FILE]          a window; FILE gets the game's touches
 // linkgame --level N [--seed S] --bot [--record FILE]    headless, a scripted player to the end
 // linkgame --replay FILE [--screenshot OUT.png]          headless, prints score, stars and goals
+// linkgame --replay FILE --until F --screenshot OUT.png   the game as it stood at frame F
 // N is the level as the map shows it (1..135). S seeds the board's generator and every other random
 // source; without it the seed is 1. Returns the process exit status.
 int runPlayLevel(int argc, char** argv);
