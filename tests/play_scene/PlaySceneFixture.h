@@ -20,6 +20,11 @@
 #include "qzos/core/QZRand.h"
 #include "qzos/core/QZScene.h"
 #include "tools/levelc/LevelText.h"
+#include "qzos/ui/QZLabel.h"
+#include "qzos/ui/QZMenu.h"
+#include "engine/core/LayerColor.h"
+#include "pieces/nodetone.h"
+#include "vesk/hSNode.h"
 #include "vesk/hTimer.h"
 
 #include <gtest/gtest.h>
