@@ -21,14 +21,14 @@ sleep 0.3
 import -window "$wid" "$out/window.png"
 xdotool mousemove --window "$wid" 100 200 mousedown 1 mousemove --window "$wid" 150 260 \
         mousemove --window "$wid" 300 400 mouseup 1
-sleep 0.4
+sleep 0.8
 xdotool windowsize "$wid" 900 1000
-sleep 1
+sleep 1.5
 import -window "$wid" "$out/resized.png"
 echo "--- resized" >>"$out/touch.log"
 xdotool mousemove --window "$wid" 50 500 mousedown 1 mouseup 1
 xdotool mousemove --window "$wid" 450 500 mousedown 1 mouseup 1
-sleep 0.4
+sleep 0.8
 kill -TERM $pid
 wait $pid
 echo $? >"$out/status"
