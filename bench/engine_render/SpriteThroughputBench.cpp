@@ -150,9 +150,12 @@ struct Bench {
 
 // One runtime at a time (the director and SDL are process-wide); benchmarks of one renderer run
 // one after another.
+// Shut down from main, not from a static destructor: the engine's own singletons are made after
+// this holder and would be gone by the time it ran at exit.
+std::unique_ptr<Bench> current;
+std::string name;
+
 Bench& bench(const std::string& renderer) {
-    static std::unique_ptr<Bench> current;
-    static std::string name;
     if (!current || name != renderer) {
         current.reset();
         current = std::make_unique<Bench>(renderer);
@@ -258,3 +261,12 @@ BENCHMARK_CAPTURE(BM_Engine, software, std::string("software"), false)->Arg(1000
 BENCHMARK_CAPTURE(BM_Raw, software, std::string("software"))->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LargestNAt60fps, opengl, std::string("opengl"))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LargestNAt60fps, software, std::string("software"))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    current.reset();
+    return 0;
+}
