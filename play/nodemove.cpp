@@ -97,6 +97,9 @@ nodemove* nodemove::create() {
 nodemove::nodemove() : rnd(nodemove_rules::RuleRandom::game(game)) { lastnodemove = this; }
 
 nodemove::~nodemove() {
+    // The pieces are released after this record is gone (with the layer's children): they must not
+    // write into it then, whichever play scene is on screen by that time.
+    forgetBoardSlots();
     if (lastnodemove == this) lastnodemove = nullptr;
     if (nodenode::__nodemove__ == this) nodenode::__nodemove__ = nullptr;
     if (nodeline* line = nodeline::peekInstance(); line && line->getParent() == boardNode) line->setParent(nullptr, nodeline::startZOrder);
@@ -315,15 +318,23 @@ void nodemove::onExit() {
 }
 
 void nodemove::cleanup() {
-    // The pieces outlive nothing they point into: forget every board slot they hold, so a piece
-    // destroyed after the scene never writes into this record.
+    forgetBoardSlots();
+    eng::Layer::cleanup();
+}
+
+void nodemove::forgetBoardSlots() {
+    // Every node of every cell forgets the board slots it holds, so a piece destroyed after the
+    // scene never writes into this record.
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 7; ++x) {
             nodedata& c = game.board[y][x];
             for (nodetype* t : {&c.back, &c.ices, &c.saga, &c.rail})
                 if (t->node) t->node->clearHolders();
         }
-    eng::Layer::cleanup();
+    // Pieces still playing their removal hold slots too, though the slots moved on to other pieces.
+    if (boardNode)
+        for (eng::Node* child : boardNode->getChildren())
+            if (auto* n = dynamic_cast<nodenode*>(child)) n->clearHolders();
 }
 
 // ---- the flow's entry points ------------------------------------------------------------------

@@ -295,6 +295,7 @@ protected:
     ~nodemove() override;
 
 private:
+    void forgetBoardSlots();
     void buildSceneGraph();
     void buildBoosterBar();
     void placeBoard();

@@ -36,8 +36,8 @@ void nodemove::upTagets(float dt) {
             char text[32];
             std::snprintf(text, sizeof text, "%d/%d", g.required - g.animated, g.required);
             if (tagLabels[i]->getString() != text) tagLabels[i]->setString(text);
-            // The counters appear once play has begun and the goal flight has landed.
-            if (isStart && tagPopIcons.empty()) tagLabels[i]->setVisible(true);
+            // The counters show once play has begun and the goal flight has landed on the icon.
+            if (isStart && tagIcons[i]->isVisible()) tagLabels[i]->setVisible(true);
             tagOks[i]->setVisible(false);
         } else if (ev == nodemove_rules::GoalTrack::Event::done) {
             __vesk__::hSNode::_playmusic("tagover.wav");
