@@ -176,9 +176,23 @@ int runPlayLevel(int argc, char** argv) {
         nodemove_drive::playBot(step, recorded);
         nodemove_drive::playReplay(NodemoveReplay{}, step, 600);
     } else {
-        eng::EventListener* rec = a.record.empty() ? nullptr : nodemove_drive::recordTouches(recorded);
+        // A recorded window game also says where it stood when the window closed, to compare with
+        // its replay.
+        std::string last;
+        bool begun = false;
+        if (!a.record.empty()) nodemove_drive::recordTouches(recorded);
+        app.onStep = [&last, &begun, &a, level = replay.level](uint64_t frame) {
+            if (!lastnodemove) return;
+            if (!begun && lastnodemove->isStart) {
+                begun = true;
+                std::fprintf(stderr, "PLAY: level %d begins at frame %llu\n", level, static_cast<unsigned long long>(frame));
+                std::fflush(stderr);
+            }
+            if (!a.record.empty()) last = NodemoveResult::of(*lastnodemove).text();
+        };
         status = app.run();
-        (void)rec;
+        app.onStep = nullptr;
+        std::printf("%s", last.c_str());
     }
     if (headless && lastnodemove) std::printf("%s", NodemoveResult::of(*lastnodemove).text().c_str());
     if (!a.screenshot.empty() && !app.saveScreenshot(a.screenshot)) {
