@@ -30,6 +30,7 @@ struct Transfer {
     int connectTimeout = 30;
     int readTimeout = 60;
     size_t maxBytes = 0;
+    std::string caFile;       // "" = the system's store
     int redirects = 0;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -100,6 +101,7 @@ struct HttpClient::Impl {
     int connectTimeout = 30;
     int readTimeout = 60;
     size_t maxBytes = 4u << 20;
+    std::string caFile;
     // Shared with every queued completion; cleared by destroyInstance so that completions still in
     // the main-thread queue are dropped instead of called. Read and written on the main thread only.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -127,6 +129,10 @@ bool HttpClient::Impl::start(Transfer& t) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are checked and followed here
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!t.caFile.empty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, t.caFile.c_str());
+        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);  // the built-in directory would add the system's roots
+    }
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(t.connectTimeout));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);  // fewer than 1 byte/s ...
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.readTimeout));  // ... for this long
@@ -275,6 +281,7 @@ void HttpClient::send(HttpRequest request) {
     t->connectTimeout = m_impl->connectTimeout;
     t->readTimeout = m_impl->readTimeout;
     t->maxBytes = m_impl->maxBytes;
+    t->caFile = m_impl->caFile;
     t->request = std::move(request);
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
@@ -286,7 +293,9 @@ void HttpClient::send(HttpRequest request) {
 void HttpClient::setTimeoutForConnect(int seconds) { m_impl->connectTimeout = std::max(1, seconds); }
 void HttpClient::setTimeoutForRead(int seconds) { m_impl->readTimeout = std::max(1, seconds); }
 void HttpClient::setMaxResponseBytes(size_t bytes) { m_impl->maxBytes = bytes; }
+void HttpClient::setCaFile(const std::string& path) { m_impl->caFile = path; }
 int HttpClient::timeoutForConnect() const { return m_impl->connectTimeout; }
 int HttpClient::timeoutForRead() const { return m_impl->readTimeout; }
+const std::string& HttpClient::caFile() const { return m_impl->caFile; }
 
 } // namespace eng

@@ -44,8 +44,13 @@ public:
     void setTimeoutForConnect(int seconds);   // default 30
     void setTimeoutForRead(int seconds);      // default 60
     void setMaxResponseBytes(size_t bytes);   // default 4 MiB; a larger body fails the request
+    // PEM file whose certificates are the only roots https servers are checked against, instead of
+    // the system's store; "" (the default) goes back to the system's store. Verification of the
+    // chain and the host name stays on either way; a file that cannot be read fails the request.
+    void setCaFile(const std::string& path);
     int timeoutForConnect() const;
     int timeoutForRead() const;
+    const std::string& caFile() const;
 
     struct Impl;
 

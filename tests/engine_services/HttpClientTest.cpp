@@ -1,15 +1,24 @@
 // HTTP client against a real server on loopback: form POST, delivery on the main thread only in a
-// later tick, status codes, the response cap, read time-out, redirects and shutdown in flight.
+// later tick, status codes, the response cap, read and connect time-outs, redirects, shutdown in
+// flight, and https certificates checked against the trusted roots and the host name.
 #include "engine/services/HttpClient.h"
 
 #include "LoopbackHttpServer.h"
+#include "LoopbackTlsServer.h"
+#include "TempDir.h"
 #include "engine/core/Scheduler.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -60,6 +69,10 @@ protected:
         return m_responses.size() >= count;
     }
     static std::string text(const HttpResponse& r) { return std::string(r.data.begin(), r.data.end()); }
+    static std::string lower(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
 
     eng::Scheduler* m_scheduler = nullptr;
     std::vector<HttpResponse> m_responses;
@@ -270,6 +283,142 @@ TEST_F(HttpClientTest, ShutdownWithRequestsInFlightCancelsThemAndDeliversNothing
     send(post(server.url("/fast")));
     ASSERT_TRUE(tickUntil(1));
     EXPECT_EQ(text(m_responses[0]), "done");
+}
+
+// A socket listening with a backlog of 0 that never accepts: once one connection waits in its
+// queue, the kernel drops every further SYN, so a new connect hangs in SYN retries. Closes all on
+// destruction.
+class UnansweredListener {
+public:
+    UnansweredListener() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(m_listen, 0) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            return;
+        }
+        m_port = ntohs(addr.sin_port);
+        for (int i = 0; i < 2; ++i) m_fillers.push_back(connectStarted());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the first one lands in the queue
+    }
+    ~UnansweredListener() {
+        for (int fd : m_fillers)
+            if (fd >= 0) ::close(fd);
+        if (m_listen >= 0) ::close(m_listen);
+    }
+    int port() const { return m_port; }
+
+    // True when a further connection attempt is still unanswered after `ms` milliseconds.
+    bool newConnectionsHang(int ms) const {
+        const int fd = connectStarted();
+        if (fd < 0) return false;
+        pollfd p{fd, POLLOUT, 0};
+        const bool hung = ::poll(&p, 1, ms) == 0;
+        ::close(fd);
+        return hung;
+    }
+
+private:
+    int connectStarted() const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(m_port));
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+TEST_F(HttpClientTest, ConnectionNeverAnsweredFailsAfterTheConnectTimeout) {
+    UnansweredListener listener;
+    ASSERT_NE(listener.port(), 0);
+    if (!listener.newConnectionsHang(300))
+        GTEST_SKIP() << "this kernel answers connections to a full listen queue; no hanging connect to test";
+
+    HttpClient::getInstance()->setTimeoutForConnect(1);
+    HttpClient::getInstance()->setTimeoutForRead(30);  // only the connect time-out can end it in time
+    const auto start = Clock::now();
+    send(post("http://127.0.0.1:" + std::to_string(listener.port()) + "/hb", "a=1"));
+    ASSERT_TRUE(tickUntil(1, 10)) << "no completion 10 s after a 1 s connect time-out";
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const HttpResponse& r = m_responses[0];
+    EXPECT_FALSE(r.succeed);
+    EXPECT_EQ(r.responseCode, 0);
+    const std::string error = lower(r.errorBuffer);
+    EXPECT_NE(error.find("connect"), std::string::npos) << r.errorBuffer;
+    EXPECT_TRUE(error.find("timeout") != std::string::npos || error.find("timed out") != std::string::npos)
+        << r.errorBuffer;
+    EXPECT_EQ(m_callbackThreads[0], std::this_thread::get_id());
+    EXPECT_GE(seconds, 0.9) << "failed before the time-out";
+    EXPECT_LT(seconds, 5.0) << "the connect time-out did not end the attempt";
+}
+
+TEST_F(HttpClientTest, HttpsServersAreCheckedAgainstTheTrustedRootsAndTheHostName) {
+    const testutil::TlsIdentity good = testutil::makeSelfSignedIdentity("IP:127.0.0.1");
+    const testutil::TlsIdentity stranger = testutil::makeSelfSignedIdentity("IP:127.0.0.1");  // same name, other key
+    const testutil::TlsIdentity otherName = testutil::makeSelfSignedIdentity("DNS:other.example");
+    for (const auto* id : {&good, &stranger, &otherName}) ASSERT_FALSE(id->certificatePem.empty());
+    testutil::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    auto writePem = [&](const std::string& name, const std::string& pem) {
+        std::ofstream(dir.file(name), std::ios::binary) << pem;
+        return dir.file(name);
+    };
+    const std::string goodCa = writePem("good.pem", good.certificatePem);
+    const std::string otherNameCa = writePem("other-name.pem", otherName.certificatePem);
+
+    testutil::LoopbackTlsServer goodServer(good, "secure");
+    testutil::LoopbackTlsServer strangerServer(stranger, "secure");
+    testutil::LoopbackTlsServer otherNameServer(otherName, "secure");
+    for (const auto* s : {&goodServer, &strangerServer, &otherNameServer}) ASSERT_TRUE(s->ok());
+
+    struct Case {
+        const char* what;
+        testutil::LoopbackTlsServer* server;
+        std::string caFile;      // "" = the system's store
+        bool succeed;
+        const char* errorHas;    // lower case
+    };
+    const Case cases[] = {
+        {"self-signed, system store", &goodServer, "", false, "certificate"},
+        {"self-signed, trusted", &goodServer, goodCa, true, ""},
+        {"another key under the same name", &strangerServer, goodCa, false, "certificate"},
+        {"trusted, issued for another name", &otherNameServer, otherNameCa, false, "certificate subject name"},
+        {"unreadable trust file", &goodServer, dir.file("missing.pem"), false, "certificate"},
+        {"back to the system store", &goodServer, "", false, "certificate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_responses.clear();
+        const int requestsBefore = c.server->requests();
+        HttpClient::getInstance()->setCaFile(c.caFile);
+        send(post(c.server->url("/hb"), "a=1"));
+        ASSERT_TRUE(tickUntil(1));
+        const HttpResponse& r = m_responses[0];
+        EXPECT_EQ(r.succeed, c.succeed) << r.errorBuffer;
+        if (c.succeed) {
+            EXPECT_EQ(r.responseCode, 200);
+            EXPECT_EQ(text(r), "secure");
+            EXPECT_EQ(c.server->requests(), requestsBefore + 1);
+        } else {
+            EXPECT_EQ(r.responseCode, 0);
+            EXPECT_TRUE(r.data.empty());
+            EXPECT_NE(lower(r.errorBuffer).find(c.errorHas), std::string::npos) << r.errorBuffer;
+            EXPECT_EQ(c.server->requests(), requestsBefore) << "the request went to an unverified server";
+        }
+    }
+    EXPECT_EQ(goodServer.handshakes(), 1) << "only the trusted attempt may complete a handshake";
 }
 
 } // namespace
