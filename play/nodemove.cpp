@@ -100,6 +100,8 @@ nodemove::~nodemove() {
     // The pieces are released after this record is gone (with the layer's children): they must not
     // write into it then, whichever play scene is on screen by that time.
     forgetBoardSlots();
+    // Functions the scene gave the timer (upFirst) die with it.
+    if (__vesk__::hTimer* timer = __vesk__::hTimer::peekInstance()) timer->free_func(this);
     if (lastnodemove == this) lastnodemove = nullptr;
     if (nodenode::__nodemove__ == this) nodenode::__nodemove__ = nullptr;
     if (nodeline* line = nodeline::peekInstance(); line && line->getParent() == boardNode) line->setParent(nullptr, nodeline::startZOrder);

@@ -147,7 +147,7 @@ public:
     void upPropShow();
     // Whether booster k belongs to this level (the bar shows it, bought or not).
     bool propAvailable(int k) const;
-    // The player's stock of booster k (held for the run until the save data keeps it).
+    // The player's stock of booster k, in the save data.
     static int& propStock(int k);
     // The preview of the clear set: overlays and selected copies.
     void showPreview(const nodegame& board);

@@ -9,6 +9,7 @@
 #include "engine/core/Layer.h"
 #include "meta/shared/EmptyMenu.h"
 #include "meta/shared/NumLabel.h"
+#include "meta/shared/PageData.h"
 #include "pieces/nodebuild.h"
 #include "pieces/nodedwon.h"
 #include "pieces/nodenode.h"
@@ -154,14 +155,17 @@ void nodemove::loadLeve(int level) {
 
     // 13. The introduction; with pre-level boosters the flow's upFirst takes over at its end.
     const bool withBoosters = next_prop[0] || next_prop[1] || next_prop[2];
+    PageData* data = PageData::getInstance();
     if (withBoosters) {
+        for (int p = 0; p < 3; ++p)
+            if (next_prop[p]) data->preIntro[p] |= PageDataBlob::introTakenBit;
         firstState = 0;
         firstTime = 0.0f;
     }
     turnState.lastMonsters = static_cast<int>(lastMonsters.size());
     runIntroduction(withBoosters);
-    // 14. The save request and the boosters' introduction bits belong to the save data, which
-    // records them when the level flow applies the boosters.
+    // 14.
+    data->save();
 }
 
 void nodemove::buildGoals() {

@@ -8,6 +8,7 @@
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "engine/core/LayerColor.h"
+#include "meta/shared/PageData.h"
 #include "pieces/nodebuild.h"
 #include "pieces/nodenode.h"
 #include "pieces/nodetone.h"
@@ -21,6 +22,7 @@
 #include "vesk/hSNode.h"
 #include "vesk/hTimer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -28,9 +30,6 @@ namespace {
 using __vesk__::hPos;
 using __vesk__::okpos;
 namespace rules = nodemove_rules;
-
-// Booster stock until the save data holds it: one count per booster, for the whole run.
-int s_propStock[5] = {0, 0, 0, 0, 0};
 
 constexpr int zEffect = 60;
 // Particles across a swept row or column: this many per cell of the line.
@@ -55,7 +54,10 @@ void showType(nodenode* n, const nodetype& t) {
 
 } // namespace
 
-int& nodemove::propStock(int k) { return s_propStock[k < 0 ? 0 : (k > 4 ? 4 : k)]; }
+int& nodemove::propStock(int k) {
+    static_assert(sizeof(PageData::getInstance()->props[0]) == sizeof(int));
+    return PageData::getInstance()->props[std::clamp(k, 0, PageDataBlob::propCount - 1)];
+}
 
 // ---- the new special piece ---------------------------------------------------------------------
 

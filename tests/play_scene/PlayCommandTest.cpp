@@ -28,6 +28,7 @@ class PlayCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QZ_RESOURCE_DIR", QZ_BINARY_DIR "/res", 1);
+        setenv("QZ_SAVE_DIR", QZ_BINARY_DIR "/tests/play_scene/save", 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }

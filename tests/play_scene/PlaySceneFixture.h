@@ -71,6 +71,8 @@ class PlaySceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QZ_RESOURCE_DIR", QZ_BINARY_DIR "/res", 1);
+        // Saves go to the build tree, never to the user's own save.
+        setenv("QZ_SAVE_DIR", QZ_BINARY_DIR "/tests/play_scene/save", 1);
         eng::FileUtils::destroyInstance();
         seed(12345);
         driver = std::make_unique<eng::HeadlessDriver>();
@@ -80,6 +82,7 @@ protected:
         qz_gateRecordResources();
     }
     void TearDown() override {
+        next_prop[0] = next_prop[1] = next_prop[2] = 0;
         scene = nullptr;
         driver.reset();
         nodefile::release();

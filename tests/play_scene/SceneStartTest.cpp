@@ -2,6 +2,8 @@
 // begins with and without a tap, the goals listed in tag order.
 #include "tests/play_scene/PlaySceneFixture.h"
 
+#include "meta/shared/PageData.h"
+
 namespace {
 
 using namespace playtest;
@@ -56,6 +58,38 @@ TEST_F(PlaySceneTest, AHundredAndEightyEightMovesHideTheMovesPanel) {
     untilBegun();
     EXPECT_FALSE(scene->movesPanel->isVisible());
     EXPECT_EQ(scene->moves, 200);
+}
+
+const char* const kGreensForStart = kGreens;
+
+} // namespace
+
+namespace {
+
+using namespace playtest;
+
+TEST_F(PlaySceneTest, ChosenPreLevelBoostersHandThePopupsEndToUpFirst) {
+    next_prop[0] = 1;
+    next_prop[2] = 1;
+    PageData* data = PageData::getInstance();
+    for (int p = 0; p < 3; ++p) data->preIntro[p] = 0;
+    start(levelSource("moves 20\ncolours green\ngoal green 9", kGreensForStart));
+    while (!scene->popup) driver->step();
+    next_prop[0] = next_prop[2] = 0;
+    // The introduction words record the boosters taken into the level, before the save request.
+    EXPECT_EQ(data->preIntro[0], PageDataBlob::introTakenBit);
+    EXPECT_EQ(data->preIntro[1], 0);
+    EXPECT_EQ(data->preIntro[2], PageDataBlob::introTakenBit);
+    EXPECT_TRUE(data->isSavePending());
+    // The popup's end step leaves play to upFirst, which the timer runs from the next frame on.
+    int frames = 0;
+    while (scene->dimmer && frames < 600) driver->step(), ++frames;
+    ASSERT_EQ(scene->dimmer, nullptr);
+    EXPECT_FALSE(scene->isStart);
+    EXPECT_TRUE(__vesk__::hTimer::getInstance()->auto_func_isRuningByTag(scene, 0));
+    driver->step();
+    EXPECT_TRUE(scene->isStart);
+    EXPECT_FALSE(__vesk__::hTimer::getInstance()->auto_func_isRuningByTag(scene, 0));
 }
 
 } // namespace

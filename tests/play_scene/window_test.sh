@@ -9,7 +9,7 @@ for tool in xvfb-run xdotool; do
 done
 mkdir -p "$work"
 rec=$work/window.replay
-export QZ_RESOURCE_DIR=$res SDL_AUDIODRIVER=dummy
+export QZ_RESOURCE_DIR=$res QZ_SAVE_DIR=$work/save SDL_AUDIODRIVER=dummy
 cat > "$work/drag.sh" <<EOS
 #!/usr/bin/env bash
 # The system's X libraries keep some memory to the end: leak checks stay with the headless run.
