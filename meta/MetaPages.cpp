@@ -1,0 +1,19 @@
+// registerMetaPages: the display's gold, heart and masonry buttons open the shop, the life refill page
+// and the daily sign-in.
+#include "meta/MetaPages.h"
+
+#include "meta/Manasy.h"
+#include "meta/PageGold.h"
+#include "meta/PageLife.h"
+#include "meta/shared/LifeGold.h"
+
+void registerMetaPages()
+{
+    LifeGold::setShopOpener([](eng::Node* parent, int z) {
+        if (PageGold* page = PageGold::create()) parent->addChild(page, z);
+    });
+    LifeGold::setLifePageOpener([](eng::Node* parent, int z) {
+        if (PageLife* page = PageLife::create()) parent->addChild(page, z);
+    });
+    LifeGold::setSignInOpener([](eng::Node* parent, int) { Manasy::showthis(parent); });
+}
