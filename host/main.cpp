@@ -2,6 +2,7 @@
 // `linkgame` opens level 1 straight into play; the other commands are listed in the README.
 #include "engine/services/FileUtils.h"
 #include "host/DemoHost.h"
+#include "meta/ScreenRunner.h"
 #include "meta/shared/demo/WidgetDemo.h"
 #include "play/nodemove_run.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     if (WidgetDemo::wanted(argc, argv)) return WidgetDemo::run(argc, argv);
+    if (wantsScreen(argc, argv)) return runScreen(argc, argv);
     if (wantsPlayLevel(argc, argv)) return runPlayLevel(argc, argv);
     if (argc == 1) {
         char level[] = "--level";
