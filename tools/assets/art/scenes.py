@@ -292,10 +292,11 @@ def map_section(w, h, p, levels, decos):
 
 
 def cloud(w, h, p):
-    """p23-10: a fog cloud over levels far ahead; white so that its colour cycle tints it."""
+    """p23-10: a fog cloud over levels far ahead; white so that its colour cycle tints it, and
+    translucent so that the locked buttons under it still show through."""
     s, ctx = surface(w, h)
     cloud_path(ctx, w / 2, h / 2, min(w, h) * 0.55)
-    ctx.set_source(rgrad(w / 2, h / 2, 10, w * 0.55, [(0, (255, 255, 255, 240)), (0.7, (255, 255, 255, 200)), (1, (255, 255, 255, 0))]))
+    ctx.set_source(rgrad(w / 2, h / 2, 10, w * 0.55, [(0, (255, 255, 255, 150)), (0.55, (255, 255, 255, 105)), (1, (255, 255, 255, 0))]))
     ctx.fill()
     return s
 
