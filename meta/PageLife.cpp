@@ -125,12 +125,13 @@ void PageLife::beat(eng::Node* heart)
 void PageLife::upLife()
 {
     if (m_closing) return;
+    // Lives first: the price of a life that came back since the last check is the lower one.
+    const int s = LifeGold::upLiveByTime();
     const PageData* d = PageData::getInstance();
     const int price = refillPrice(d->lives);
     priceLabel->setNumber(price);
     priceLabel->setColor(d->masonry < price ? kShort : kEnough);
     masonryLabel->setNumber(d->masonry);
-    const int s = LifeGold::upLiveByTime();
     timeLabel->setString(s == 0 ? "88:88" : LifeGold::timeText(s));
     if (d->lives >= d->livesMax) {
         refillMenu->setEnabled(false);

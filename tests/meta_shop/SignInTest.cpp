@@ -1,0 +1,178 @@
+// The daily sign-in: the ladder by local calendar date, days skipped, the clock turned back, the
+// page's tiles before and after signing, and presses on two pages at once.
+#include "tests/meta_shop/ShopFixture.h"
+
+#include "meta/Manasy.h"
+#include "meta/shared/NumLabel.h"
+#include "qzos/ui/QZSprite.h"
+
+namespace {
+
+using shoptest::PageFixture;
+
+class SignInTest : public PageFixture {
+protected:
+    // Signs at `t` and returns what it paid.
+    int signAt(int64_t t)
+    {
+        clock = t;
+        return Manasy::signIn(t);
+    }
+    Manasy* open()
+    {
+        Manasy* page = Manasy::showthis(scene);
+        EXPECT_NE(page, nullptr);
+        driver->stepSeconds(1.8f);
+        return page;
+    }
+    static const NumLabel* rewardLabel(const eng::Node* tile)
+    {
+        const eng::Node* n = tile;
+        if (auto* m = dynamic_cast<const QZMenu*>(tile)) n = m->getNormalNode();
+        for (eng::Node* c : n->getChildren())
+            if (auto* l = dynamic_cast<const NumLabel*>(c)) return l;
+        return nullptr;
+    }
+    static int checks(const eng::Node* n)
+    {
+        int count = 0;
+        for (eng::Node* c : n->getChildren()) count += dynamic_cast<QZSprite*>(c) != nullptr;
+        return count;
+    }
+    const int64_t day1 = local(2024, 3, 9, 10, 0, 0);
+};
+
+TEST_F(SignInTest, OncePerDayUpTheLadderThen100EveryDay)
+{
+    const int paid[] = {5, 12, 20, 32, 50, 72, 100, 100, 100};
+    PageData* d = PageData::getInstance();
+    int masonry = d->masonry;
+    for (int day = 0; day < 9; ++day) {
+        SCOPED_TRACE(day);
+        const int64_t t = day1 + day * 86400;
+        EXPECT_EQ(signAt(t), paid[day]);
+        masonry += paid[day];
+        EXPECT_EQ(signAt(t + 3600), 0);  // the same day again
+        EXPECT_EQ(d->masonry, masonry);
+        EXPECT_EQ(d->signCount, day + 1);
+        EXPECT_EQ(d->signTime, int32_t(t));
+    }
+    EXPECT_EQ(reopen()->signCount, 9);
+}
+
+TEST_F(SignInTest, LocalMidnightSeparatesTwoDays)
+{
+    EXPECT_EQ(signAt(local(2024, 3, 9, 23, 59, 59)), 5);
+    EXPECT_EQ(signAt(local(2024, 3, 10, 0, 0, 1)), 12);
+    EXPECT_EQ(signAt(local(2024, 3, 10, 23, 59, 59)), 0);
+    // Across a year's end the day of the year starts again but the year differs.
+    EXPECT_EQ(signAt(local(2024, 12, 31, 12, 0, 0)), 20);
+    EXPECT_EQ(signAt(local(2025, 12, 31, 12, 0, 0)), 32);
+    EXPECT_TRUE(Manasy::sameLocalDate(local(2024, 3, 9, 0, 0, 0), local(2024, 3, 9, 23, 59, 59)));
+}
+
+TEST_F(SignInTest, SkippedDaysKeepTheLadderGoing)
+{
+    EXPECT_EQ(signAt(day1), 5);
+    EXPECT_EQ(signAt(day1 + 3 * 86400), 12);
+    EXPECT_EQ(signAt(day1 + 30 * 86400), 20);
+}
+
+TEST_F(SignInTest, TurningTheClockBackRestartsTheLadderWithoutPayingTwice)
+{
+    for (int day = 0; day < 4; ++day) signAt(day1 + day * 86400);
+    PageData* d = PageData::getInstance();
+    const int masonry = d->masonry;
+    const int64_t signed4 = day1 + 3 * 86400;
+    // Earlier the same date: today is signed, the ladder stays.
+    EXPECT_EQ(signAt(signed4 - 3600), 0);
+    EXPECT_EQ(d->signCount, 4);
+    // Two days back: nothing today, the ladder restarts.
+    EXPECT_EQ(signAt(signed4 - 2 * 86400), 0);
+    EXPECT_EQ(d->signCount, 0);
+    EXPECT_EQ(signAt(signed4 - 2 * 86400 + 60), 0);
+    EXPECT_EQ(d->masonry, masonry);
+    // The next date pays day 1 again; back at the real date, day 2.
+    EXPECT_EQ(signAt(signed4 - 86400), 5);
+    EXPECT_EQ(signAt(signed4), 12);
+    EXPECT_EQ(d->masonry, masonry + 17);
+}
+
+TEST_F(SignInTest, AFreshPlayerSignsDayOneAndSeesItCheckedTheSameDay)
+{
+    clock = day1;
+    PageData* d = PageData::getInstance();
+    const int masonry = d->masonry;
+    Manasy* page = open();
+    ASSERT_NE(page->todayMenu, nullptr);
+    EXPECT_EQ(page->todayIndex, 0);
+    EXPECT_EQ(rewardLabel(page->todayMenu)->getString(), "5");
+    press(page->todayMenu);
+    EXPECT_EQ(d->masonry, masonry + 5);
+    EXPECT_EQ(d->signCount, 1);
+    EXPECT_FALSE(page->todayMenu->isItemEnabled());
+    EXPECT_EQ(checks(page->todayMenu->getDisabledNode()), 1);
+    EXPECT_EQ(reopen()->signCount, 1);  // saved
+
+    page->removeFromParent();
+    clock += 3600;
+    Manasy* again = open();
+    EXPECT_EQ(again->todayMenu, nullptr);
+    const eng::Node* tile0 = again->panel->getChildByTag(Manasy::dayTagBase);
+    const eng::Node* tile1 = again->panel->getChildByTag(Manasy::dayTagBase + 1);
+    EXPECT_EQ(dynamic_cast<const QZMenu*>(tile0), nullptr);
+    EXPECT_EQ(rewardLabel(tile0)->getString(), "5");
+    EXPECT_EQ(checks(tile0), 1);
+    EXPECT_EQ(rewardLabel(tile1)->getString(), "??");
+    EXPECT_EQ(rewardLabel(tile1)->getColor(), eng::Color3B(127, 127, 127));
+    EXPECT_EQ(checks(tile1), 0);
+}
+
+TEST_F(SignInTest, AfterSevenDaysTheLastTileIsSignedEveryDay)
+{
+    for (int day = 0; day < 7; ++day) signAt(day1 + day * 86400);
+    clock = day1 + 7 * 86400;
+    Manasy* page = open();
+    ASSERT_NE(page->todayMenu, nullptr);
+    EXPECT_EQ(page->todayIndex, 6);
+    EXPECT_EQ(rewardLabel(page->todayMenu)->getString(), "100");
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(checks(page->panel->getChildByTag(Manasy::dayTagBase + j)), 1) << j;
+    const int masonry = PageData::getInstance()->masonry;
+    press(page->todayMenu);
+    EXPECT_EQ(PageData::getInstance()->masonry, masonry + 100);
+    EXPECT_EQ(PageData::getInstance()->signCount, 8);
+}
+
+TEST_F(SignInTest, TwoPagesOpenAtOncePayOnce)
+{
+    clock = day1;
+    Manasy* first = open();
+    Manasy* second = Manasy::showthis(first);
+    driver->stepSeconds(1.8f);
+    ASSERT_NE(second->todayMenu, nullptr);
+    const int masonry = PageData::getInstance()->masonry;
+    press(second->todayMenu);
+    second->removeFromParent();
+    driver->step(2);
+    press(first->todayMenu);
+    EXPECT_EQ(PageData::getInstance()->masonry, masonry + 5);
+    EXPECT_FALSE(first->todayMenu->isItemEnabled());
+}
+
+TEST_F(SignInTest, PressGuardAndCloseSlideAway)
+{
+    clock = day1;
+    eng::RefPtr<Manasy> page(open());
+    __vesk__::hSNode::raiseLockTime(1.0f);
+    driver->tap(onScreen(page->todayMenu));
+    driver->tap(onScreen(page->closeMenu));
+    EXPECT_EQ(PageData::getInstance()->signCount, 0);
+    EXPECT_TRUE(page->todayMenu->isItemEnabled());
+    driver->stepSeconds(1.1f);
+    press(page->closeMenu);
+    driver->stepSeconds(0.5f);
+    EXPECT_EQ(page->getParent(), nullptr);
+    EXPECT_EQ(PageData::getInstance()->signCount, 0);
+}
+
+} // namespace
