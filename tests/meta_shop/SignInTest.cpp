@@ -3,6 +3,7 @@
 #include "tests/meta_shop/ShopFixture.h"
 
 #include "meta/Manasy.h"
+#include "meta/PageGold.h"
 #include "meta/shared/NumLabel.h"
 #include "qzos/ui/QZSprite.h"
 
@@ -173,6 +174,62 @@ TEST_F(SignInTest, PressGuardAndCloseSlideAway)
     driver->stepSeconds(0.5f);
     EXPECT_EQ(page->getParent(), nullptr);
     EXPECT_EQ(PageData::getInstance()->signCount, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The developer settings of qz.ini: gold on entering the shop, masonry on entering the sign-in page;
+// absent or 0 they change nothing.
+class DeveloperOverrides : public PageFixture {
+protected:
+    void TearDown() override
+    {
+        eng::FileUtils::getInstance()->setSearchPaths(m_paths);
+        qz_fileResetDirCache();
+        qz_iniReload("qz.ini");
+        PageFixture::TearDown();
+    }
+    void useIni(const std::string& utf8)
+    {
+        if (m_paths.empty()) m_paths = eng::FileUtils::getInstance()->getSearchPaths();
+        ini.write("qz.ini", qz_utf8ToGbk(utf8));
+        std::vector<std::string> paths = m_paths;
+        paths.insert(paths.begin(), ini.path());
+        eng::FileUtils::getInstance()->setSearchPaths(paths);
+        qz_fileResetDirCache();
+        qz_iniReload("qz.ini");
+    }
+    uitest::TempDir ini;
+    std::vector<std::string> m_paths;
+};
+
+TEST_F(DeveloperOverrides, GoldAndMasonryAreSetOnlyByAValueAbove0)
+{
+    struct Case {
+        const char* ini;
+        int gold, masonry;
+    } cases[] = {
+        {"; nothing\n", 77, 55},
+        {"进入商店强制金币 = 0\n进入签到强制钻石 = 0\n", 77, 55},
+        {"进入商店强制金币 = -5\n进入签到强制钻石 = -5\n", 77, 55},
+        {"进入商店强制金币 = 4321\n进入签到强制钻石 = 999\n", 4321, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        useIni(c.ini);
+        PageData* d = PageData::getInstance();
+        d->gold = 77;
+        d->masonry = 55;
+        scene->addChild(PageGold::create(), 42);
+        EXPECT_EQ(d->gold, c.gold);
+        EXPECT_EQ(d->masonry, 55);
+        Manasy::showthis(scene);
+        EXPECT_EQ(d->masonry, c.masonry);
+        scene->removeAllChildren();
+        driver->step(2);
+    }
 }
 
 } // namespace
