@@ -1,6 +1,6 @@
 // The heartbeat against a real HTTP server on loopback (request fields, answers good and bad, halt,
 // a slow and an unreachable server) and the ad and promotion rules it steers, on a fake clock.
-#include "LoopbackHttpServer.h"
+#include "tests/engine_services/LoopbackHttpServer.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
