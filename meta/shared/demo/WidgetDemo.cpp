@@ -2,6 +2,7 @@
 #include "meta/shared/demo/WidgetDemo.h"
 
 #include "engine/backend/SdlApp.h"
+#include "engine/backend/TouchScript.h"
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "engine/core/Director.h"
@@ -283,44 +284,6 @@ bool parse(int argc, char** argv, int first, Options& o)
     return true;
 }
 
-// Plays the script's steps; false (with a message) on a step it cannot read.
-bool playScript(eng::SdlApp& app, const std::string& script, int& status)
-{
-    eng::EventDispatcher* touches = eng::Director::getInstance()->getEventDispatcher();
-    std::stringstream steps(script);
-    std::string step;
-    while (std::getline(steps, step, ';')) {
-        std::stringstream words(step);
-        std::string what;
-        if (!(words >> what)) continue;
-        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (what == "tap" && words >> x1 >> y1) {
-            touches->handleTouchBegan(0, {x1, y1});
-            app.step(2);
-            touches->handleTouchEnded(0, {x1, y1});
-            app.step(1);
-        } else if (what == "drag" && words >> x1 >> y1 >> x2 >> y2) {
-            touches->handleTouchBegan(0, {x1, y1});
-            for (int i = 1; i <= 20; ++i) {
-                touches->handleTouchMoved(0, {x1 + (x2 - x1) * float(i) / 20, y1 + (y2 - y1) * float(i) / 20});
-                app.step(1);
-            }
-            touches->handleTouchEnded(0, {x2, y2});
-            app.step(1);
-        } else if (what == "wait" && words >> x1) {
-            app.step(int(x1));
-        } else if (what == "shot") {
-            std::string file;
-            words >> file;
-            if (file.empty() || !app.saveScreenshot(file)) status = 1;
-        } else {
-            std::fprintf(stderr, "widgets: cannot read the script step \"%s\"\n", step.c_str());
-            return false;
-        }
-        if (!app.isHeadless()) app.present();
-    }
-    return true;
-}
 
 } // namespace
 
@@ -337,7 +300,7 @@ int run(int argc, char** argv, int first)
     app.step(1);  // the scene is running from here on: touches reach it
 
     int status = 0;
-    if (!o.script.empty() && !playScript(app, o.script, status)) {
+    if (!o.script.empty() && !eng::playTouchScript(app, o.script, status, "widgets")) {
         app.shutdown();
         return 2;
     }
