@@ -61,8 +61,8 @@ bool PageGold::init()
     // 2. The dimmer.
     addChild(EmptyMenu::create(), -1);
 
-    // 3. Prices; a service that answers inside the call already fills the slots read below.
-    PurchaseService::get()->requestInfo(ShopGold::productIds(), ShopGold::getInstance());
+    // 3. Prices; a store that answers inside the call already fills the slots read below.
+    qz_iapGetInfo(ShopGold::productIds(), ShopGold::getInstance());
 
     // 4. Panel and gold plate.
     panel = eng::Layer::create();
@@ -100,6 +100,10 @@ bool PageGold::init()
         PageFx::entry(button, PageFx::idleAfter | PageFx::fromRight, 0.35f + 0.05f * float(i));
     }
     refreshAmounts();
+    // A purchase the player confirms later (the desktop's dialog) credits after pressPack returned.
+    schedule([this](float) {
+        if (PageData::getInstance()->gold != m_shownGold) refreshAmounts();
+    }, "gold");
 
     // 6. Close.
     closeMenu = QZMenu::createWithImage(kCloseImage, "", "");
@@ -116,6 +120,7 @@ bool PageGold::init()
 void PageGold::refreshAmounts()
 {
     const int gold = PageData::getInstance()->gold;
+    m_shownGold = gold;
     const bool full = gold >= PageData::goldCap;
     const int room = full ? 0 : PageData::goldCap - gold;
     for (int i = 0; i < ShopGold::packCount; ++i) {
@@ -130,8 +135,8 @@ void PageGold::refreshAmounts()
 void PageGold::pressPack(int index)
 {
     if (m_closing || !__vesk__::hSNode::lock(true)) return;
-    retain();  // a service answering inside the call may run code that closes the page
-    PurchaseService::get()->purchase(ShopGold::productId(index + 1), ShopGold::getInstance());
+    retain();  // a store answering inside the call may run code that closes the page
+    qz_iapPurchase(ShopGold::productId(index + 1), ShopGold::getInstance());
     refreshAmounts();
     release();
 }

@@ -1,4 +1,4 @@
-// PageGold: the shop page. Four gold packs bought with real money through the purchase service; the
+// PageGold: the shop page. Four gold packs bought with real money through the purchase bridge; the
 // packs show how much gold they would still add under the cap and their localized prices. The page
 // is a layer over whatever screen opened it, on its own dimmer; the credit itself comes through
 // ShopGold and may arrive after the page is gone.
@@ -48,4 +48,5 @@ private:
 
     CloseFunc m_onClose;
     bool m_closing = false;
+    int m_shownGold = -1;  // the gold the amounts were last made for
 };

@@ -4,14 +4,14 @@
 // a purchase may arrive after its page is gone.
 #pragma once
 
-#include "meta/PurchaseService.h"
+#include "qzos/android/QZIAP.h"
 
 #include <array>
 #include <cstdint>
 #include <set>
 #include <string>
 
-class ShopGold : public PurchaseDelegate {
+class ShopGold : public QZIAPDelegate {
 public:
     static constexpr int packCount = 4;
     // The app's product number in the store's configuration; product ids are "%04d_%02d" of it and

@@ -5,6 +5,7 @@
 #include "qzos/android/QZJni.h"
 #include "qzos/android/QZJniPlatform.h"
 #include "qzos/android/QZUtilJni.h"
+#include "qzos/core/QZDebug.h"
 #include "qzos/core/QZPlatform.h"
 
 namespace {
@@ -39,10 +40,12 @@ bool qz_osUseJavaHost()
     if (!qz_jniHasHost()) {
         qz_osSetHost(nullptr);
         qz_osSetPlatform(nullptr);
+        qz_osSetDeveloperAids(qz_osIsDeveloperBuild());
         return false;
     }
     qz_osSetHost(&QZUtilJni::getInstance());
     qz_osSetPlatform(&QZJniPlatform::getInstance());
+    qz_osSetDeveloperAids(false);  // the phone has none
     return true;
 }
 

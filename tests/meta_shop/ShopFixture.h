@@ -1,12 +1,12 @@
 // Fixture of the meta page tests: the save fixture (temporary settings folder, set clock, headless
 // driver), the built resources with their layout records, a framework scene to open pages on, a
-// scripted purchase service, and taps on the pages' buttons.
+// scripted store behind the purchase bridge, and taps on the pages' buttons.
 #pragma once
 
 #include "tests/meta_save/SaveFixture.h"
 
 #include "engine/core/SpriteFrameCache.h"
-#include "meta/PurchaseService.h"
+#include "qzos/android/QZIAP.h"
 #include "meta/ShopGold.h"
 #include "qzos/core/QZSceneStack.h"
 #include "qzos/ui/QZMenu.h"
@@ -19,14 +19,14 @@
 namespace shoptest {
 
 // Answers purchases as told; records what it was asked.
-class ScriptedService : public PurchaseService {
+class ScriptedService : public QZIapStore {
 public:
     enum class Outcome { Complete, CompleteTwice, Cancel, Fail, Later, UnknownId };
     Outcome outcome = Outcome::Complete;
     std::vector<std::string> purchases;
     std::string price = "FREE";
 
-    void purchase(const std::string& id, PurchaseDelegate* d) override
+    void purchase(const std::string& id, QZIAPDelegate* d) override
     {
         purchases.push_back(id);
         switch (outcome) {
@@ -38,7 +38,7 @@ public:
         case Outcome::UnknownId: d->iapOnPurchase("9999_09"); d->iapOnPurchaseOK(); break;
         }
     }
-    void requestInfo(const std::set<std::string>& ids, PurchaseDelegate* d) override
+    void getInfo(const std::set<std::string>& ids, QZIAPDelegate* d) override
     {
         for (const std::string& id : ids) d->iapOnProductInfo(id, price);
         d->iapOnProductInfoOK();
@@ -59,12 +59,12 @@ protected:
         qz_setNewestSceneForMenu(nullptr);
         scene = QZScene::create();
         driver->runScene(scene);
-        PurchaseService::set(&service);
+        qz_osIapSetStore(&service);
         driver->step(10);  // past the press guard of anything before
     }
     void TearDown() override
     {
-        PurchaseService::set(nullptr);
+        qz_osIapSetStore(nullptr);
         scene = nullptr;
         qz_setNewestSceneForMenu(nullptr);
         SaveFixture::TearDown();

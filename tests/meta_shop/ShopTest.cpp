@@ -2,10 +2,11 @@
 // that fail or are cancelled, the amounts and prices the page shows, and the press guard.
 #include "tests/meta_shop/ShopFixture.h"
 
-#include "meta/DesktopPurchaseService.h"
+#include "qzos/android/QZDesktopDialog.h"
 #include "meta/MetaPages.h"
 #include "meta/PageGold.h"
 #include "meta/shared/MNLabel.h"
+#include "qzos/core/QZString.h"
 
 #include <cstring>
 
@@ -221,27 +222,54 @@ TEST_F(ShopTest, OpensOverTheMapDisplayFromItsGoldButton)
     lg->setNewPrent(nullptr, 0, 0);
 }
 
-TEST(DesktopPurchase, DeveloperBuildCompletesAtOnceOtherBuildsRefuse)
+// The desktop's own store behind the real page: a developer build asks in a dialog of the game and
+// credits only after "Buy"; "Cancel" and a release build's refusal credit nothing.
+TEST_F(ShopTest, DesktopStoreCreditsOnlyWhatThePlayerConfirms)
 {
-    struct Recorder : PurchaseDelegate {
-        std::vector<std::string> calls;
-        void iapOnPurchase(const std::string& id) override { calls.push_back("purchase " + id); }
-        void iapOnPurchaseCancel(const std::string& id) override { calls.push_back("cancel " + id); }
-        void iapOnPurchaseOK() override { calls.push_back("ok"); }
-        void iapOnPurchaseFailed() override { calls.push_back("failed"); }
-        void iapOnProductInfo(const std::string& id, const std::string& p) override { calls.push_back(id + "=" + p); }
-        void iapOnProductInfoOK() override { calls.push_back("info ok"); }
-        void iapcbProductInfoFailed() override { calls.push_back("info failed"); }
+    struct Case {
+        bool developer;
+        const char* answer;  // caption to press, "" when no dialog is expected to ask
+        int goldAfter;
+        const char* lastMessage;
     };
-    Recorder dev, shipped;
-    DesktopPurchaseService(true).purchase("0001_02", &dev);
-    DesktopPurchaseService(true).requestInfo({"0001_02", "0001_01"}, &dev);
-    DesktopPurchaseService(true).requestInfo({}, &dev);
-    EXPECT_EQ(dev.calls, (std::vector<std::string>{"purchase 0001_02", "ok", "0001_01=FREE", "0001_02=FREE", "info ok",
-                                                   "info ok"}));
-    DesktopPurchaseService(false).purchase("0001_02", &shipped);
-    DesktopPurchaseService(false).requestInfo({"0001_01"}, &shipped);
-    EXPECT_EQ(shipped.calls, (std::vector<std::string>{"cancel 0001_02", "failed", "info failed"}));
+    const Case cases[] = {
+        {true, QZIapDesktopStore::BUY, 1000 + 320, "|Thank you."},
+        {true, QZIapDesktopStore::CANCEL, 1000, "|Purchase failed, Please try later."},
+        {false, "", 1000, "|Purchase failed, Please try later."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QZIapDesktopStore store(c.developer);
+        qz_osIapSetStore(&store);
+        PageData::getInstance()->gold = 1000;
+        platform.boxes.clear();
+        PageGold* page = PageGold::create();
+        scene->addChild(page, 10);
+        driver->step(60);
+        press(page->packs[1]);
+        QZDesktopDialog* dialog = QZDesktopDialog::current();
+        ASSERT_NE(dialog, nullptr);
+        if (*c.answer) {
+            EXPECT_EQ(PageData::getInstance()->gold, 1000) << "nothing credited before the answer";
+            EXPECT_NE(dialog->getText().find(ShopGold::productId(2)), std::string::npos);
+            size_t choice = 0;
+            while (choice < dialog->choiceCount() && dialog->caption(choice) != c.answer) ++choice;
+            ASSERT_LT(choice, dialog->choiceCount());
+            press(dialog->button(choice));
+        } else {
+            EXPECT_EQ(dialog->getTitle(), QZIapDesktopStore::REFUSAL_TITLE);
+            press(dialog->button(0));
+        }
+        EXPECT_EQ(QZDesktopDialog::current(), nullptr);
+        EXPECT_EQ(PageData::getInstance()->gold, c.goldAfter);
+        ASSERT_FALSE(platform.boxes.empty());
+        EXPECT_EQ(platform.boxes.back(), c.lastMessage);
+        // The amounts follow a credit that arrived after the press returned.
+        const int room = PageData::goldCap - c.goldAfter;
+        EXPECT_EQ(page->amounts[3]->getString(), room < 2400 ? qz_format("x%d", room) : "x2400");
+        page->removeFromParent();
+        qz_osIapSetStore(&service);
+    }
 }
 
 } // namespace
