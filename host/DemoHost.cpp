@@ -10,6 +10,7 @@
 #include "engine/core/Sprite.h"
 #include "engine/core/Touch.h"
 #include "engine/core/TransitionScene.h"
+#include "host/HostLoop.h"
 #include "host/TestScene.h"
 
 #include <cstdio>
@@ -20,57 +21,22 @@
 namespace {
 
 struct Args {
-    eng::SdlAppOptions app;
-    long frames = -1;
-    std::string screenshot;
+    host::HostOptions host;
     std::string touchLog;
-    bool hold = false;
 };
 
 bool parseArgs(int argc, char** argv, Args& a) {
-    a.app.title = "linkgame";
+    a.host.app.title = "linkgame";
+    a.host.holdFrozen = true;
     for (int i = 1; i < argc; ++i) {
+        const host::OptionResult r = host::parseHostOption(argc, argv, i, a.host, "linkgame");
+        if (r == host::OptionResult::bad) return false;
+        if (r == host::OptionResult::taken) continue;
         const std::string s = argv[i];
-        auto next = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "linkgame: %s needs %s\n", s.c_str(), what);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (s == "--headless") a.app.headless = true;
-        else if (s == "--hold") a.hold = true;
-        else if (s == "--renderer") {
-            const char* v = next("a renderer name");
-            if (!v) return false;
-            a.app.renderDriver = v;
-            if (a.app.renderDriver != "software" && a.app.renderDriver != "opengl" && a.app.renderDriver != "opengles2") {
-                std::fprintf(stderr, "linkgame: unknown renderer \"%s\" (software, opengl or opengles2)\n", v);
-                return false;
-            }
-        } else if (s == "--size") {
-            const char* v = next("WIDTHxHEIGHT");
-            if (!v || std::sscanf(v, "%dx%d", &a.app.width, &a.app.height) != 2 || a.app.width <= 0 || a.app.height <= 0) {
-                std::fprintf(stderr, "linkgame: --size wants WIDTHxHEIGHT, e.g. 720x1280\n");
-                return false;
-            }
-        } else if (s == "--frames") {
-            const char* v = next("a number of frames");
-            char* end = nullptr;
-            if (!v || (a.frames = std::strtol(v, &end, 10)) < 0 || *end) {
-                std::fprintf(stderr, "linkgame: --frames wants a whole number\n");
-                return false;
-            }
-        } else if (s == "--screenshot") {
-            const char* v = next("a file name");
-            if (!v) return false;
-            a.screenshot = v;
-        } else if (s == "--touch-log") {
-            const char* v = next("a file name");
-            if (!v) return false;
-            a.touchLog = v;
+        if (s == "--touch-log" && i + 1 < argc) {
+            a.touchLog = host::callerPath(argv[++i]);
         } else {
-            std::fprintf(stderr, "linkgame: unknown option %s\n", s.c_str());
+            std::fprintf(stderr, "linkgame: unknown or incomplete option %s\n", s.c_str());
             return false;
         }
     }
@@ -125,7 +91,7 @@ int runDemoHost(int argc, char** argv, const std::string& dataDir) {
     Args args;
     if (!parseArgs(argc, argv, args)) return 2;
     eng::SdlApp app;
-    if (!app.init(args.app)) return 1;
+    if (!app.init(args.host.app)) return 1;
 
     eng::Director* director = eng::Director::getInstance();
     eng::Scene* scene = demo::createTestScene(demoDataDir());
@@ -148,40 +114,7 @@ int runDemoHost(int argc, char** argv, const std::string& dataDir) {
         away = !away;
     };
 
-    int status = 0;
-    if (args.frames >= 0) {
-        if (app.isHeadless()) {
-            app.step(int(args.frames));
-        } else {
-            // Real time in a window: present every step (vsync paces it).
-            for (long i = 0; i < args.frames && !app.quitRequested(); ++i) {
-                app.step(1);
-                app.present();
-            }
-        }
-        if (!args.screenshot.empty() && !app.saveScreenshot(args.screenshot)) status = 1;
-        if (args.hold && !app.isHeadless()) {
-            // The frame stays on screen, unchanged, until the window is closed.
-            int w = 0, h = 0;
-            SDL_GetWindowSize(app.window(), &w, &h);
-            while (!app.quitRequested()) {
-                app.processEvents();
-                int nw = 0, nh = 0;
-                SDL_GetWindowSize(app.window(), &nw, &nh);
-                if (nw != w || nh != h) {
-                    // Resized: the same moment drawn again at the new size.
-                    w = nw;
-                    h = nh;
-                    app.redraw();
-                }
-                app.present();
-                SDL_Delay(16);
-            }
-        }
-    } else {
-        status = app.run();
-        if (!args.screenshot.empty() && !app.saveScreenshot(args.screenshot)) status = 1;
-    }
+    const int status = host::runHostLoop(app, args.host, "linkgame");
     app.shutdown();
     return status;
 }

@@ -182,6 +182,9 @@ namespace {
 
 uint64_t directorFrame() { return eng::Director::getInstance()->getTotalFrames(); }
 
+std::function<bool()> g_stopCheck;
+bool stopped() { return g_stopCheck && g_stopCheck(); }
+
 void deliver(const NodemoveReplay::Touch& t) {
     eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
     switch (t.phase) {
@@ -194,19 +197,24 @@ void deliver(const NodemoveReplay::Touch& t) {
 
 } // namespace
 
+void setStopCheck(std::function<bool()> stop) { g_stopCheck = std::move(stop); }
+
 bool settled(const nodemove& s) {
     return s.isOver || (s.isStart && s.isIdle && !s.isDwon && !s.isRemove && !isPieceKind(s.newProp.type.kind) && !s.isLink);
 }
 
 void playReplay(const NodemoveReplay& replay, const std::function<void()>& step, int tailFrames) {
     for (const NodemoveReplay::Touch& t : replay.touches) {
-        while (directorFrame() < t.frame) step();
+        while (directorFrame() < t.frame) {
+            if (stopped()) return;
+            step();
+        }
         deliver(t);
     }
     // Then the game runs on until the level is over, or the board has stood still for 2 s (the goal
     // panel has counted down and the end test has run, and the idle help has not yet started).
     int still = 0;
-    for (int i = 0; i < tailFrames && still < 120; ++i) {
+    for (int i = 0; i < tailFrames && still < 120 && !stopped(); ++i) {
         const nodemove* s = lastnodemove;
         if (s && s->isOver) break;
         still = (s && settled(*s)) ? still + 1 : 0;
@@ -252,7 +260,7 @@ void playBot(const std::function<void()>& step, NodemoveReplay& record, uint64_t
         record.touches.push_back(t);
         deliver(t);
     };
-    while (directorFrame() < end) {
+    while (directorFrame() < end && !stopped()) {
         nodemove* s = lastnodemove;
         if (!s || s->isOver) return;
         if (!s->isStart || !settled(*s)) {

@@ -66,6 +66,9 @@ struct NodemoveResult {
 // by one frame (the headless driver's or the window's fixed step).
 namespace nodemove_drive {
 
+// Asked before each step of the drivers below; when it answers true they return at once (the
+// program is quitting). Empty: never.
+void setStopCheck(std::function<bool()> stop);
 // The board is ready for the next chain (or the level is over).
 bool settled(const nodemove& scene);
 // Delivers every touch of `replay` on its frame, then steps until the board has settled and the

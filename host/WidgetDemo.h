@@ -3,13 +3,11 @@
 // buttons, a page view, a dimmer dialog, the tip screen, the loading scene and slide transitions
 // that pops play in reverse. It runs in a window (or headless) on the game's resources.
 //
-//   linkgame --demo widgets [--headless] [--frames N] [--screenshot out.png] [--hold]
-//            [--script "tap x y; drag x1 y1 x2 y2; wait frames; shot file; ..."]
+//   linkgame --demo widgets [shared options of HostLoop.h]
 //
-// --frames N stops after N fixed 60 Hz steps; --screenshot saves the last frame; --hold then keeps
-// the window open and working until it is closed. A script plays injected touches first (design
-// units, y up): tap, drag (over 20 frames), wait, and shot (a screenshot at that point). Presses in
-// the first few frames are refused by the press guard, so a script starts with a short wait.
+// With --frames and --hold the window stays open and working after the frames. Script points are
+// design units, y up; presses in the first few frames are refused by the press guard, so a script
+// starts with a short wait.
 #pragma once
 
 class QZScene;

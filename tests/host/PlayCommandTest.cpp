@@ -2,7 +2,7 @@
 // replaying the record gives the same score, stars, goals and board; bad command lines and damaged
 // records are refused with a message.
 #include "play/nodemove_replay.h"
-#include "play/nodemove_run.h"
+#include "host/PlayLevelRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ int run(std::vector<std::string> args, std::string* out = nullptr) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     testing::internal::CaptureStdout();
-    const int status = runPlayLevel(static_cast<int>(argv.size()), argv.data());
+    const int status = host::runPlayLevel(static_cast<int>(argv.size()), argv.data());
     const std::string text = testing::internal::GetCapturedStdout();
     if (out) *out = text;
     return status;
@@ -28,11 +28,11 @@ class PlayCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QZ_RESOURCE_DIR", QZ_BINARY_DIR "/res", 1);
-        setenv("QZ_SAVE_DIR", QZ_BINARY_DIR "/tests/play_scene/save", 1);
+        setenv("QZ_SAVE_DIR", QZ_BINARY_DIR "/tests/host/save", 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    std::string temp(const char* name) const { return std::string(QZ_BINARY_DIR "/tests/play_scene/") + name; }
+    std::string temp(const char* name) const { return std::string(QZ_BINARY_DIR "/tests/host/") + name; }
 };
 
 TEST_F(PlayCommandTest, ABotGameReplaysToTheSameResult) {

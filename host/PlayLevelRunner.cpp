@@ -1,16 +1,15 @@
 // runPlayLevel: one level of the game on its own — a window, a headless replay or a scripted player.
-#include "play/nodemove_run.h"
+// What --level, --replay and --bot do with a level, from its start to its end, is all in this file.
+#include "host/PlayLevelRunner.h"
 
 #include "board/h_rand.h"
 #include "board/nodefile.h"
-#include "engine/backend/SdlApp.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/ParticleSystem.h"
-#include "engine/services/FileUtils.h"
+#include "host/GameStart.h"
 #include "play/nodemove.h"
 #include "play/nodemove_replay.h"
-#include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZRand.h"
 #include "qzos/core/QZScene.h"
 
@@ -19,15 +18,17 @@
 #include <cstring>
 #include <string>
 
+namespace host {
+
 namespace {
 
 struct Args {
+    HostOptions host;
     int level = 0;  // 1..135; 0 = not given
     uint32_t seed = 1;
     bool seedGiven = false;
-    std::string replay, record, screenshot;
+    std::string replay, record;  // absolute
     bool bot = false;
-    std::string renderer;
     long long until = -1;  // headless: stop at this frame (after the touches up to it)
 };
 
@@ -36,7 +37,8 @@ void usage() {
                  "usage: linkgame --level N [--seed S] [--record FILE]\n"
                  "       linkgame --level N [--seed S] --bot [--record FILE] [--screenshot OUT.png]\n"
                  "       linkgame --replay FILE [--until FRAME] [--screenshot OUT.png]\n"
-                 "  N: the level as the map shows it, 1 to 135; S: the seed of every random source\n");
+                 "  N: the level as the map shows it, 1 to 135; S: the seed of every random source\n"
+                 "  and the shared options: --headless, --frames N, --screenshot F, --script S, --renderer R\n");
 }
 
 bool number(const char* s, long long lo, long long hi, long long& out) {
@@ -48,7 +50,11 @@ bool number(const char* s, long long lo, long long hi, long long& out) {
 }
 
 bool parseArgs(int argc, char** argv, Args& a) {
+    a.host.app.title = gameTitle();
     for (int i = 1; i < argc; ++i) {
+        const OptionResult r = parseHostOption(argc, argv, i, a.host, "PLAY");
+        if (r == OptionResult::bad) return false;
+        if (r == OptionResult::taken) continue;
         const std::string arg = argv[i];
         auto value = [&](const char* what) -> const char* {
             if (i + 1 >= argc) {
@@ -73,10 +79,10 @@ bool parseArgs(int argc, char** argv, Args& a) {
             }
             a.seed = static_cast<uint32_t>(v);
             a.seedGiven = true;
-        } else if (arg == "--replay" || arg == "--record" || arg == "--screenshot" || arg == "--renderer") {
+        } else if (arg == "--replay" || arg == "--record") {
             const char* s = value("a file name");
             if (!s) return false;
-            (arg == "--replay" ? a.replay : arg == "--record" ? a.record : arg == "--screenshot" ? a.screenshot : a.renderer) = s;
+            (arg == "--replay" ? a.replay : a.record) = callerPath(s);
         } else if (arg == "--until") {
             const char* s = value("a frame number");
             if (!s || !number(s, 0, 1ll << 40, v)) {
@@ -104,13 +110,6 @@ void seedAll(uint32_t seed) {
     __vesk__::h_srand(seed);
     qz_randSeed(seed);
     eng::ParticleSystem::setDefaultRandomSeed(seed);
-}
-
-// What the game's start-up provides for the play scene: the level file and the picture records.
-void prepareResources() {
-    nodefile::setSource([] { return eng::FileUtils::getInstance()->getDataFromFile("nodesave.dat"); }, "nodesave.dat");
-    qz_gateInstallAtlasHook();
-    qz_gateRecordResources();
 }
 
 } // namespace
@@ -145,21 +144,23 @@ int runPlayLevel(int argc, char** argv) {
         replay.seed = a.seed;
     }
 
-    const bool headless = !a.replay.empty() || a.bot;
+    const bool driven = !a.replay.empty() || a.bot;
+    if (driven) a.host.app.headless = true;
     eng::SdlApp app;
-    eng::SdlAppOptions options;
-    options.headless = headless;
-    options.renderDriver = a.renderer;
-    if (!app.init(options)) return 1;
-    prepareResources();
+    if (!startGame(app, a.host)) return 1;
     nodefile::getInstance();
     seedAll(replay.seed);
     next_leve = replay.level - 1;
     QZScene* scene = nodemove::createScene();
-    if (!scene) return 1;
+    if (!scene) {
+        app.shutdown();
+        return 1;
+    }
     eng::Director::getInstance()->runWithScene(scene);
 
+    // SIGTERM, SIGINT or a closed window end the drivers at once.
     auto step = [&app] { app.step(1); };
+    nodemove_drive::setStopCheck([&app] { return app.quitRequested(); });
     NodemoveReplay recorded;
     recorded.level = replay.level;
     recorded.seed = replay.seed;
@@ -190,19 +191,22 @@ int runPlayLevel(int argc, char** argv) {
             }
             if (!a.record.empty()) last = NodemoveResult::of(*lastnodemove).text();
         };
-        status = app.run();
+        status = runHostLoop(app, a.host, "PLAY");
         app.onStep = nullptr;
         std::printf("%s", last.c_str());
     }
-    if (headless && lastnodemove) std::printf("%s", NodemoveResult::of(*lastnodemove).text().c_str());
-    if (!a.screenshot.empty() && !app.saveScreenshot(a.screenshot)) {
-        std::fprintf(stderr, "PLAY: %s: the screenshot could not be written\n", a.screenshot.c_str());
+    nodemove_drive::setStopCheck({});
+    if (driven && lastnodemove) std::printf("%s", NodemoveResult::of(*lastnodemove).text().c_str());
+    if (driven && !a.host.screenshot.empty() && !app.saveScreenshot(a.host.screenshot)) {
+        std::fprintf(stderr, "PLAY: %s: the screenshot could not be written\n", a.host.screenshot.c_str());
         status = 1;
     }
     if (!a.record.empty() && !recorded.save(a.record)) {
         std::fprintf(stderr, "PLAY: %s: the record could not be written\n", a.record.c_str());
         status = 1;
     }
-    app.shutdown();
+    endGame(app);
     return status;
 }
+
+} // namespace host

@@ -1,14 +1,13 @@
 // The widget demo's two screens and its runner.
-#include "meta/shared/demo/WidgetDemo.h"
+#include "host/WidgetDemo.h"
 
-#include "engine/backend/SdlApp.h"
-#include "engine/backend/TouchScript.h"
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Sprite.h"
+#include "host/GameStart.h"
 #include "meta/shared/EmptyMenu.h"
 #include "meta/shared/MNLabel.h"
 #include "meta/shared/NumLabel.h"
@@ -251,75 +250,24 @@ bool wanted(int argc, char** argv)
     return argc >= 3 && std::string(argv[1]) == "--demo" && std::string(argv[2]) == "widgets";
 }
 
-namespace {
-
-struct Options {
-    eng::SdlAppOptions app;
-    long frames = -1;
-    std::string screenshot;
-    std::string script;
-    bool hold = false;
-};
-
-bool parse(int argc, char** argv, int first, Options& o)
-{
-    o.app.title = "linkgame — widgets";
-    for (int i = first; i < argc; ++i) {
-        const std::string s = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (s == "--headless") {
-            o.app.headless = true;
-        } else if (s == "--hold") {
-            o.hold = true;
-        } else if ((s == "--frames" || s == "--screenshot" || s == "--script") && value) {
-            ++i;
-            if (s == "--frames") o.frames = std::strtol(value, nullptr, 10);
-            if (s == "--screenshot") o.screenshot = value;
-            if (s == "--script") o.script = value;
-        } else {
-            std::fprintf(stderr, "widgets: unknown or incomplete option %s\n", s.c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
-
-} // namespace
-
 int run(int argc, char** argv, int first)
 {
-    Options o;
-    if (!parse(argc, argv, first, o)) return 2;
+    host::HostOptions o;
+    o.app.title = std::string(host::gameTitle()) + " \u2014 widgets";
+    for (int i = first; i < argc; ++i) {
+        const host::OptionResult r = host::parseHostOption(argc, argv, i, o, "widgets");
+        if (r == host::OptionResult::bad) return 2;
+        if (r == host::OptionResult::unknown) {
+            std::fprintf(stderr, "widgets: unknown or incomplete option %s\n", argv[i]);
+            return 2;
+        }
+    }
     eng::SdlApp app;
-    if (!app.init(o.app)) return 1;
-    qz_gateInstallAtlasHook();
-    qz_gateRecordResources();
-    __vesk__::hTimer::getInstance();
+    if (!host::startGame(app, o)) return 1;
     eng::Director::getInstance()->runWithScene(createScene());
     app.step(1);  // the scene is running from here on: touches reach it
-
-    int status = 0;
-    if (!o.script.empty() && !eng::playTouchScript(app, o.script, status, "widgets")) {
-        app.shutdown();
-        return 2;
-    }
-    if (o.frames >= 0) {
-        for (long i = 0; i < o.frames && !app.quitRequested(); ++i) {
-            app.step(1);
-            if (!app.isHeadless()) app.present();
-        }
-        if (!o.screenshot.empty() && !app.saveScreenshot(o.screenshot)) status = 1;
-        if (o.hold && !app.isHeadless())
-            while (!app.quitRequested()) {
-                app.step(1);
-                app.present();
-            }
-    } else {
-        status = app.run();
-        if (!o.screenshot.empty() && !app.saveScreenshot(o.screenshot)) status = 1;
-    }
-    app.shutdown();
+    const int status = host::runHostLoop(app, o, "widgets");
+    host::endGame(app);
     return status;
 }
 

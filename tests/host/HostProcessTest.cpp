@@ -1,0 +1,131 @@
+// The host program as a process: --help, file names relative to the caller's folder, and SIGTERM or
+// SIGINT ending every kind of run — window-less real time, the scripted player, the screens, the
+// demos — within a second, with status 0 and the save written.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWork = QZ_BINARY_DIR "/tests/host/process";
+
+struct Child {
+    pid_t pid = -1;
+};
+
+// Starts linkgame in `cwd` with stdout and stderr to files there.
+Child start(const std::vector<std::string>& args, const fs::path& cwd)
+{
+    fs::create_directories(cwd);
+    Child c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(120);
+        setenv("QZ_RESOURCE_DIR", QZ_BINARY_DIR "/res", 1);
+        setenv("QZ_SAVE_DIR", (cwd / "save").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!freopen("out.txt", "w", stdout) || !freopen("err.txt", "w", stderr)) _exit(121);
+        std::vector<char*> argv;
+        std::string prog = QZ_LINKGAME;
+        argv.push_back(prog.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(122);
+    }
+    return c;
+}
+
+// Waits up to `limit` for the child; -1 when it is still running.
+int waitFor(const Child& c, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        const pid_t r = waitpid(c.pid, &status, WNOHANG);
+        if (r == c.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+std::string read(const fs::path& p)
+{
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(HostProcess, HelpListsTheWaysInAndTheSharedOptions)
+{
+    const fs::path dir = kWork / "help";
+    const Child c = start({"--help"}, dir);
+    ASSERT_EQ(waitFor(c, std::chrono::seconds(20)), 0);
+    const std::string out = read(dir / "out.txt");
+    for (const char* word : {"--level", "--replay", "--bot", "--screen", "--demo", "--headless", "--frames", "--screenshot"})
+        EXPECT_NE(out.find(word), std::string::npos) << word << " is missing from\n" << out;
+}
+
+TEST(HostProcess, FileNamesAreTheCallersOwn)
+{
+    const fs::path dir = kWork / "relative";
+    fs::remove_all(dir);
+    const Child c = start({"--level", "2", "--seed", "5", "--bot", "--record", "game.replay", "--screenshot", "end.png"}, dir);
+    ASSERT_EQ(waitFor(c, std::chrono::seconds(240)), 0) << read(dir / "err.txt");
+    EXPECT_TRUE(fs::exists(dir / "game.replay"));
+    EXPECT_GT(fs::file_size(dir / "end.png"), 1000u);
+    const Child again = start({"--replay", "game.replay"}, dir);
+    ASSERT_EQ(waitFor(again, std::chrono::seconds(240)), 0) << read(dir / "err.txt");
+    EXPECT_NE(read(dir / "out.txt").find("SCORE: "), std::string::npos);
+}
+
+struct SignalCase {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;
+};
+
+TEST(HostProcess, SigtermAndSigintEndEveryRunWithinASecond)
+{
+    const SignalCase cases[] = {
+        {"title", {"--headless"}, SIGTERM},
+        {"level", {"--level", "1", "--headless"}, SIGINT},
+        {"bot", {"--level", "60", "--bot"}, SIGTERM},
+        {"map", {"--screen", "map", "--headless"}, SIGINT},
+        {"widgets", {"--demo", "widgets", "--headless"}, SIGTERM},
+        {"engine", {"--demo", "engine", "--headless"}, SIGINT},
+    };
+    for (const SignalCase& sc : cases) {
+        SCOPED_TRACE(sc.name);
+        const fs::path dir = kWork / sc.name;
+        fs::remove_all(dir);
+        const Child c = start(sc.args, dir);
+        // Running, and still running after start-up.
+        ASSERT_EQ(waitFor(c, std::chrono::milliseconds(2500)), -1) << read(dir / "err.txt");
+        kill(c.pid, sc.signal);
+        const auto sent = std::chrono::steady_clock::now();
+        const int status = waitFor(c, std::chrono::seconds(10));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        if (status == -1) kill(c.pid, SIGKILL), waitpid(c.pid, nullptr, 0);
+        EXPECT_EQ(status, 0) << read(dir / "err.txt");
+        EXPECT_LT(took.count(), 1000);
+        if (std::string(sc.name) != "engine") EXPECT_TRUE(fs::exists(dir / "save" / "UserDefault.store")) << "nothing saved";
+    }
+}
+
+} // namespace
