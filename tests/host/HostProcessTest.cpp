@@ -121,10 +121,15 @@ TEST(HostProcess, SigtermAndSigintEndEveryRunWithinASecond)
         const auto sent = std::chrono::steady_clock::now();
         const int status = waitFor(c, std::chrono::seconds(10));
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-        if (status == -1) kill(c.pid, SIGKILL), waitpid(c.pid, nullptr, 0);
+        if (status == -1) {
+            kill(c.pid, SIGKILL);
+            waitpid(c.pid, nullptr, 0);
+        }
         EXPECT_EQ(status, 0) << read(dir / "err.txt");
         EXPECT_LT(took.count(), 1000);
-        if (std::string(sc.name) != "engine") EXPECT_TRUE(fs::exists(dir / "save" / "UserDefault.store")) << "nothing saved";
+        if (std::string(sc.name) != "engine") {
+            EXPECT_TRUE(fs::exists(dir / "save" / "UserDefault.store")) << "nothing saved";
+        }
     }
 }
 
