@@ -8,6 +8,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -212,6 +213,11 @@ void SdlAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
         return;
     }
     s.musicStarted = true;
+}
+
+void SdlAudioBackend::setBackgroundMusicVolume(float volume) {
+    m_state->silent.setBackgroundMusicVolume(volume);
+    if (m_state->open) Mix_VolumeMusic(int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 void SdlAudioBackend::pauseBackgroundMusic() {

@@ -38,6 +38,7 @@ public:
     void resumeBackgroundMusic() override;
     void stopBackgroundMusic(bool releaseData) override;
     bool isBackgroundMusicPlaying() const override;
+    void setBackgroundMusicVolume(float volume) override;
 
     // True while the effect of this start is audible or paused (false once it ended or was stopped).
     bool isEffectPlaying(unsigned id) const;

@@ -5,6 +5,8 @@
 #include "engine/services/ServiceLog.h"
 #include "engine/services/SilentAudioBackend.h"
 
+#include <algorithm>
+
 namespace eng {
 
 namespace {
@@ -26,6 +28,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
         m_backend->stopBackgroundMusic(true);
     }
     m_backend = backend ? std::move(backend) : std::make_unique<SilentAudioBackend>();
+    m_backend->setBackgroundMusicVolume(m_musicVolume);
 }
 
 std::string AudioEngine::resolve(const std::string& path) const {
@@ -71,5 +74,10 @@ void AudioEngine::pauseBackgroundMusic() { m_backend->pauseBackgroundMusic(); }
 void AudioEngine::resumeBackgroundMusic() { m_backend->resumeBackgroundMusic(); }
 void AudioEngine::stopBackgroundMusic(bool releaseData) { m_backend->stopBackgroundMusic(releaseData); }
 bool AudioEngine::isBackgroundMusicPlaying() const { return m_backend->isBackgroundMusicPlaying(); }
+
+void AudioEngine::setBackgroundMusicVolume(float volume) {
+    m_musicVolume = std::clamp(volume, 0.0f, 1.0f);
+    m_backend->setBackgroundMusicVolume(m_musicVolume);
+}
 
 } // namespace eng

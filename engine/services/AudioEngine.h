@@ -28,6 +28,9 @@ public:
     virtual void stopBackgroundMusic(bool releaseData) = 0;
     // True from play until stop (or the end of a track that does not loop), paused included.
     virtual bool isBackgroundMusicPlaying() const = 0;
+    // The music's level, 0 to 1, for this and later tracks (effects keep their own gain).
+    // A backend without a music level ignores it.
+    virtual void setBackgroundMusicVolume(float volume) { (void)volume; }
 };
 
 class AudioEngine {
@@ -53,11 +56,15 @@ public:
     void resumeBackgroundMusic();
     void stopBackgroundMusic(bool releaseData = false);
     bool isBackgroundMusicPlaying() const;
+    // Clamped to 0..1; kept for later tracks and for a backend installed later.
+    void setBackgroundMusicVolume(float volume);
+    float backgroundMusicVolume() const { return m_musicVolume; }
 
 private:
     AudioEngine();
     std::string resolve(const std::string& path) const;
     std::unique_ptr<AudioBackend> m_backend;
+    float m_musicVolume = 1.0f;
 };
 
 } // namespace eng

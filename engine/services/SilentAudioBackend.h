@@ -23,6 +23,8 @@ public:
     void resumeBackgroundMusic() override;
     void stopBackgroundMusic(bool releaseData) override;
     bool isBackgroundMusicPlaying() const override;
+    void setBackgroundMusicVolume(float volume) override { m_musicVolume = volume; }
+    float backgroundMusicVolume() const { return m_musicVolume; }
 
     // Looping effects count as active until stopped; one-shot effects have no length here, so
     // they are never active.
@@ -36,6 +38,7 @@ private:
     std::string m_musicPath;
     bool m_musicPlaying = false;
     bool m_musicPaused = false;
+    float m_musicVolume = 1.0f;
 };
 
 } // namespace eng

@@ -83,6 +83,7 @@ void QZPlayer::playBackgroundMusic(const std::string& file, bool loop)
 {
     if (!isMusicEnable())
         return;
+    audio()->setBackgroundMusicVolume(kMusicGain);
     audio()->playBackgroundMusic(file, loop);
 }
 

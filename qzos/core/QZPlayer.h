@@ -28,7 +28,9 @@ public:
     // Plays `file` (a resource name) with pitch 1, pan 0 and gain 1 when effects are on; returns the
     // audio engine's id of this start, or 0 when effects are off (or the file is missing).
     unsigned playEffect(const std::string& file, bool loop = false);
-    // Starts `file` as background music (from the top) when music is on; otherwise nothing.
+    // The level the music plays at: well under the effects, which are made to stand out over it.
+    static constexpr float kMusicGain = 0.6f;
+    // Starts `file` as background music (from the top) at kMusicGain when music is on; otherwise nothing.
     void playBackgroundMusic(const std::string& file, bool loop = true);
     void stopEffect(unsigned id);
     void stopAllEffects();

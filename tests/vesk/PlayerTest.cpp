@@ -24,7 +24,7 @@ TEST_F(QZPlayerTest, NothingPlaysBeforeTheSwitchesAreInstalled) {
     EXPECT_TRUE(audio->take().empty());
 }
 
-TEST_F(QZPlayerTest, PlaysWithPitchOnePanZeroGainOne) {
+TEST_F(QZPlayerTest, PlaysEffectsWithPitchOnePanZeroGainOneAndTheMusicUnderThem) {
     QZPlayer* p = QZPlayer::getInstance();
     unsigned id = p->playEffect("music/ice.mp3");
     unsigned looped = p->playEffect("music/move.wav", true);
@@ -32,6 +32,7 @@ TEST_F(QZPlayerTest, PlaysWithPitchOnePanZeroGainOne) {
     EXPECT_NE(looped, id);
     EXPECT_EQ(p->playEffect("music/missing.wav"), 0u) << "a missing file starts nothing";
     p->playBackgroundMusic("music/bg.mp3", false);
+    EXPECT_FLOAT_EQ(audio->backgroundMusicVolume(), QZPlayer::kMusicGain) << "the music plays under the effects";
     p->stopEffect(id);
     EXPECT_EQ(audio->take(), (std::vector<std::string>{
                                  "effect music/ice.mp3 loop=0 pitch=1 pan=0 gain=1 -> " + std::to_string(id),

@@ -96,27 +96,28 @@ def piece(w, h, p):
 
 
 def arrows(ctx, cx, cy, r, vertical, colour=WHITE, ink=INK):
-    """Two opposite arrow heads poking out of a piece: the line-clearing mark."""
+    """Two opposite arrow heads poking out of a piece: the line-clearing mark. Only the heads and a
+    short stub reach over the body, so its shape and face stay readable (a cross carries four)."""
     for sgn in (-1, 1):
         ctx.new_path()
         if vertical:
-            tip = (cx, cy + sgn * r * 1.18)
+            tip = (cx, cy + sgn * r * 1.22)
             ctx.move_to(*tip)
-            ctx.line_to(cx - r * 0.38, cy + sgn * r * 0.72)
-            ctx.line_to(cx - r * 0.14, cy + sgn * r * 0.72)
-            ctx.line_to(cx - r * 0.14, cy + sgn * r * 0.2)
-            ctx.line_to(cx + r * 0.14, cy + sgn * r * 0.2)
-            ctx.line_to(cx + r * 0.14, cy + sgn * r * 0.72)
-            ctx.line_to(cx + r * 0.38, cy + sgn * r * 0.72)
+            ctx.line_to(cx - r * 0.34, cy + sgn * r * 0.84)
+            ctx.line_to(cx - r * 0.11, cy + sgn * r * 0.84)
+            ctx.line_to(cx - r * 0.11, cy + sgn * r * 0.66)
+            ctx.line_to(cx + r * 0.11, cy + sgn * r * 0.66)
+            ctx.line_to(cx + r * 0.11, cy + sgn * r * 0.84)
+            ctx.line_to(cx + r * 0.34, cy + sgn * r * 0.84)
         else:
-            tip = (cx + sgn * r * 1.18, cy)
+            tip = (cx + sgn * r * 1.22, cy)
             ctx.move_to(*tip)
-            ctx.line_to(cx + sgn * r * 0.72, cy - r * 0.38)
-            ctx.line_to(cx + sgn * r * 0.72, cy - r * 0.14)
-            ctx.line_to(cx + sgn * r * 0.2, cy - r * 0.14)
-            ctx.line_to(cx + sgn * r * 0.2, cy + r * 0.14)
-            ctx.line_to(cx + sgn * r * 0.72, cy + r * 0.14)
-            ctx.line_to(cx + sgn * r * 0.72, cy + r * 0.38)
+            ctx.line_to(cx + sgn * r * 0.84, cy - r * 0.34)
+            ctx.line_to(cx + sgn * r * 0.84, cy - r * 0.11)
+            ctx.line_to(cx + sgn * r * 0.66, cy - r * 0.11)
+            ctx.line_to(cx + sgn * r * 0.66, cy + r * 0.11)
+            ctx.line_to(cx + sgn * r * 0.84, cy + r * 0.11)
+            ctx.line_to(cx + sgn * r * 0.84, cy + r * 0.34)
         ctx.close_path()
         ctx.set_source_rgba(*rgb(ink))
         ctx.set_line_width(max(2, r * 0.12))
@@ -167,32 +168,39 @@ def prop(w, h, p):
     cx, cy = w / 2, h / 2
     r = min(w, h) * 0.36
     if kind == "bomb":
+        # The body is the colour's own shape (a star bomb, a heart bomb ...), darker and with a fuse,
+        # so a bomb's colour reads from its outline alone; the colour-free bomb stays a rainbow ball.
         col = PIECE.get(k, (110, 110, 130))
-        br = r * 1.0
+        br = r * 1.02
         bcy = cy + r * 0.12
-        shadow(ctx, lambda: path_circle(ctx, cx, bcy, br), dy=3)
+        shape = SHAPE.get(k, "circle")
+        path = lambda: path_shape(ctx, shape, cx, bcy, br)
+        shadow(ctx, path, dy=3)
         if k == 6:
             rainbow_body(ctx, cx, bcy, br)
         else:
-            glossy(ctx, lambda: path_circle(ctx, cx, bcy, br), col, outline=darker(col, 0.5), lw=3.5)
-        # fuse cap and spark
-        ctx.set_source_rgba(*rgb((90, 90, 100)))
-        rrect(ctx, cx + br * 0.35, bcy - br * 1.12, br * 0.42, br * 0.34, 3)
+            glossy(ctx, path, darker(col, 0.18), outline=darker(col, 0.6), lw=4.0)
+            # a dark band across the middle: the bomb's casing, the same on every colour
+            ctx.save()
+            path_shape(ctx, shape, cx, bcy, br)
+            ctx.clip()
+            ctx.set_source_rgba(*rgb((50, 40, 60), 0.55))
+            ctx.rectangle(cx - br * 1.3, bcy - br * 0.12, br * 2.6, br * 0.24)
+            ctx.fill()
+            ctx.restore()
+        # fuse cap and spark, at the top right of the shape
+        fx, fy = cx + br * 0.42, bcy - br * (0.98 if shape in ("star", "diamond") else 0.9)
+        ctx.set_source_rgba(*rgb((70, 70, 80)))
+        rrect(ctx, fx - br * 0.2, fy - br * 0.2, br * 0.4, br * 0.3, 3)
         ctx.fill()
         ctx.new_path()
-        ctx.move_to(cx + br * 0.58, bcy - br * 1.1)
-        ctx.curve_to(cx + br * 0.7, bcy - br * 1.45, cx + br * 1.0, bcy - br * 1.3, cx + br * 1.0, bcy - br * 1.55)
+        ctx.move_to(fx, fy - br * 0.18)
+        ctx.curve_to(fx + br * 0.12, fy - br * 0.5, fx + br * 0.42, fy - br * 0.36, fx + br * 0.42, fy - br * 0.62)
         ctx.set_source_rgba(*rgb((120, 80, 40)))
         ctx.set_line_width(3)
         ctx.stroke()
-        sparkle(ctx, cx + br * 1.0, bcy - br * 1.58, br * 0.32, (255, 230, 80))
-        sparkle(ctx, cx + br * 1.0, bcy - br * 1.58, br * 0.16, WHITE)
-        if k in SHAPE:
-            ctx.save()
-            path_shape(ctx, SHAPE[k], cx - br * 0.05, bcy + br * 0.1, br * 0.42)
-            ctx.set_source_rgba(1, 1, 1, 0.85)
-            ctx.fill()
-            ctx.restore()
+        sparkle(ctx, fx + br * 0.42, fy - br * 0.66, br * 0.32, (255, 230, 80))
+        sparkle(ctx, fx + br * 0.42, fy - br * 0.66, br * 0.16, WHITE)
         return s
     if k == 6:
         rainbow_body(ctx, cx, cy, r)
@@ -272,14 +280,16 @@ def lock(w, h, p):
     ctx.set_source_rgba(*rgb((200, 200, 215)))
     ctx.set_line_width(5 * u)
     ctx.stroke()
-    path = lambda: rrect(ctx, cx - 22 * u, cy - 13 * u, 44 * u, 34 * u, 8 * u)
+    # The body is the colour of the piece it holds and carries that colour's shape large and white,
+    # so locks of different colours differ in outline, not only in hue.
+    path = lambda: rrect(ctx, cx - 24 * u, cy - 14 * u, 48 * u, 37 * u, 9 * u)
     shadow(ctx, path, dy=3 * u)
-    glossy(ctx, path, (250, 190, 40), outline=(130, 80, 20), lw=3 * u)
-    path_shape(ctx, SHAPE[k], cx, cy + 3 * u, 10 * u)
-    ctx.set_source_rgba(*rgb(col))
+    glossy(ctx, path, col, outline=darker(col, 0.6), lw=3.2 * u)
+    path_shape(ctx, SHAPE[k], cx, cy + 4.5 * u, 14 * u)
+    ctx.set_source_rgba(1, 1, 1, 0.95)
     ctx.fill_preserve()
-    ctx.set_source_rgba(*rgb(darker(col, 0.5)))
-    ctx.set_line_width(2 * u)
+    ctx.set_source_rgba(*rgb(darker(col, 0.6)))
+    ctx.set_line_width(2.4 * u)
     ctx.stroke()
     return s
 
@@ -510,10 +520,11 @@ def spider(w, h, p):
         ctx.fill()
     # counter plate, centred on (42.5, 62) of the 85 x 85 node (y up): 23 from the top
     px, py = w / 2, 23 * u
-    ctx.arc(px, py, 14 * u, 0, 2 * math.pi)
-    ctx.set_source_rgba(*rgb((255, 250, 235)))
+    # dark plate with a light rim: the counter's digits are light, so they need a dark ground
+    ctx.arc(px, py, 15 * u, 0, 2 * math.pi)
+    ctx.set_source_rgba(*rgb((35, 25, 45)))
     ctx.fill_preserve()
-    ctx.set_source_rgba(*rgb((40, 30, 40)))
+    ctx.set_source_rgba(*rgb((255, 250, 235)))
     ctx.set_line_width(2.5 * u)
     ctx.stroke()
     return s
@@ -596,48 +607,58 @@ def outline(w, h, p):
 
 
 def ice(w, h, p):
-    """p9-02 (one sheet) and p9-03 (the second, thicker sheet laid over it)."""
+    """p9-02 (one sheet) and p9-03 (the second, thicker sheet laid over it). A piece covers the middle
+    of its cell, so what tells the two apart sits at the rim and in the corners: one sheet is a pale,
+    thin frame with two small shards; the second sheet adds a heavy dark-blue frame and solid white
+    frost in all four corners (light against dark: it reads without colour too)."""
     thick = p.get("sheet") == "2"
     s, ctx = surface(w, h)
     if not thick:
         rrect(ctx, 2, 2, w - 4, h - 4, 10)
         ctx.set_source(vgrad(0, h, [(0, (200, 240, 255, 150)), (1, (120, 200, 245, 150))]))
         ctx.fill_preserve()
-        ctx.set_source_rgba(1, 1, 1, 0.9)
-        ctx.set_line_width(3)
+        ctx.set_source_rgba(1, 1, 1, 0.95)
+        ctx.set_line_width(4)
         ctx.stroke()
-        ctx.set_source_rgba(1, 1, 1, 0.7)
-        ctx.set_line_width(3)
-        ctx.move_to(12, 28)
-        ctx.line_to(28, 12)
-        ctx.move_to(12, 44)
-        ctx.line_to(44, 12)
-        ctx.stroke()
-    else:
-        rrect(ctx, 6, 6, w - 12, h - 12, 9)
-        ctx.set_source(vgrad(0, h, [(0, (235, 250, 255, 170)), (1, (160, 215, 250, 170))]))
-        ctx.fill_preserve()
-        ctx.set_source_rgba(0.5, 0.75, 0.95, 1)
-        ctx.set_line_width(2.5)
-        ctx.stroke()
-        for (x, y, r) in ((w * 0.7, h * 0.7, 11), (w * 0.3, h * 0.72, 7), (w * 0.72, h * 0.3, 7)):
-            path_star(ctx, x, y, r, points=6, inner=0.35)
-            ctx.set_source_rgba(1, 1, 1, 0.9)
+        ctx.set_source_rgba(1, 1, 1, 0.85)
+        for (x0, y0, sx, sy) in ((5, 5, 1, 1), (w - 5, h - 5, -1, -1)):
+            ctx.move_to(x0, y0)
+            ctx.line_to(x0 + sx * 17, y0)
+            ctx.line_to(x0, y0 + sy * 17)
+            ctx.close_path()
             ctx.fill()
+    else:
+        rrect(ctx, 4, 4, w - 8, h - 8, 9)
+        ctx.set_source(vgrad(0, h, [(0, (170, 215, 250, 120)), (1, (110, 170, 235, 120))]))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*rgb((30, 80, 160)))
+        ctx.set_line_width(6)
+        ctx.stroke()
+        for (x0, y0, sx, sy) in ((7, 7, 1, 1), (w - 7, 7, -1, 1), (7, h - 7, 1, -1), (w - 7, h - 7, -1, -1)):
+            ctx.move_to(x0, y0)
+            ctx.line_to(x0 + sx * 24, y0)
+            ctx.curve_to(x0 + sx * 14, y0 + sy * 6, x0 + sx * 6, y0 + sy * 14, x0, y0 + sy * 24)
+            ctx.close_path()
+            ctx.set_source_rgba(1, 1, 1, 1)
+            ctx.fill_preserve()
+            ctx.set_source_rgba(*rgb((30, 80, 160)))
+            ctx.set_line_width(1.5)
+            ctx.stroke()
     return s
 
 
 def net(w, h, p):
-    """p9-05: a net over a caught piece."""
+    """p9-05: a net over a caught piece: a strong rim with knots and a coarse mesh of thin cords,
+    open enough that the piece's shape shows through."""
     s, ctx = surface(w, h)
     ctx.save()
     rrect(ctx, 3, 3, w - 6, h - 6, 16)
     ctx.clip()
-    for lw, col in ((5, (90, 70, 50, 200)), (2.5, (235, 220, 190, 255))):
+    for lw, col in ((3.2, (70, 50, 35, 170)), (1.6, (245, 232, 200, 255))):
         ctx.set_line_width(lw)
         ctx.set_source_rgba(*rgb(col[:3], col[3] / 255.0))
-        for i in range(-4, 5):
-            o = i * w / 4.5
+        for i in range(-2, 3):
+            o = i * w / 2.6
             ctx.move_to(o, 0)
             ctx.line_to(o + w, h)
             ctx.move_to(o + w, 0)
@@ -645,9 +666,16 @@ def net(w, h, p):
         ctx.stroke()
     ctx.restore()
     rrect(ctx, 3, 3, w - 6, h - 6, 16)
-    ctx.set_source_rgba(*rgb((120, 90, 60)))
-    ctx.set_line_width(3.5)
+    ctx.set_source_rgba(*rgb((110, 80, 50)))
+    ctx.set_line_width(5)
+    ctx.stroke_preserve()
+    ctx.set_source_rgba(*rgb((235, 215, 175)))
+    ctx.set_line_width(2)
     ctx.stroke()
+    for (x, y) in ((10, h / 2), (w - 10, h / 2), (w / 2, 10), (w / 2, h - 10)):
+        ctx.arc(x, y, 4.5, 0, 2 * math.pi)
+        ctx.set_source_rgba(*rgb((110, 80, 50)))
+        ctx.fill()
     return s
 
 

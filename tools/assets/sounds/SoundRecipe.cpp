@@ -294,6 +294,9 @@ bool parseRecipe(const std::string& text, const std::string& source, Recipe& out
                 if (out.loopBeats * 60.0 / out.tempo > kMaxSeconds) throw LineError{"times are limited to 600 s"};
             } else if (op == "peak") {
                 out.peakDb = single(words);
+            } else if (op == "role") {
+                if (words.size() != 2) throw LineError{"role needs one name"};
+                out.role = words[1];
             } else if (op == "fade") {
                 out.fadeOut = single(words);
             } else if (op == "reverb") {

@@ -96,6 +96,7 @@ struct Recipe {
     double loopBeats = 0.0;               // > 0: a seamless loop of exactly this many beats
     double peakDb = -1.0;                 // the loudest sample is scaled to this level
     double fadeOut = 0.005;               // seconds of fade at the very end (not for loops)
+    std::string role;                     // what the sound is for: sets its loudness (empty: peak only)
     Reverb reverb;
     Echo echo;
     std::vector<Layer> layers;
