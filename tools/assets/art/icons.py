@@ -267,6 +267,25 @@ def icon(ctx, name, cx, cy, r, colour=WHITE, ink=None):
         path_circle(ctx, cx, cy, r * 0.9)
         _fill_outline(ctx, (90, 200, 255), ink, lw)
         text(ctx, "+5", cx, cy, r * 0.9, fill=WHITE, stroke=(20, 80, 140), lw=r * 0.14)
+    elif name == "movescounter":
+        # the moves counter as the play screen shows it: a pill with the count and the word under it,
+        # one less after a chain (an arrow from 20 to 19), so it cannot be read as an offer of moves
+        rrect(ctx, cx - r * 1.0, cy - r * 0.78, r * 2.0, r * 1.56, r * 0.4)
+        _fill_outline(ctx, (255, 245, 225), ink, lw)
+        text(ctx, "20", cx - r * 0.55, cy - r * 0.22, r * 0.62, fill=(150, 150, 160), stroke=None)
+        text(ctx, "19", cx + r * 0.55, cy - r * 0.22, r * 0.7, fill=(40, 120, 200), stroke=None)
+        ctx.new_path()
+        ctx.move_to(cx - r * 0.17, cy - r * 0.22)
+        ctx.line_to(cx - r * 0.02, cy - r * 0.22)
+        ctx.set_source_rgba(*rgb(ink))
+        ctx.set_line_width(max(2, r * 0.07))
+        ctx.stroke()
+        ctx.move_to(cx + r * 0.07, cy - r * 0.22)
+        ctx.line_to(cx - r * 0.05, cy - r * 0.31)
+        ctx.line_to(cx - r * 0.05, cy - r * 0.13)
+        ctx.close_path()
+        ctx.fill()
+        text(ctx, "MOVES", cx, cy + r * 0.42, r * 0.34, fill=ink, stroke=None)
     elif name == "piece":
         pieces.body(ctx, int(colour[0]) if isinstance(colour, tuple) else 1, cx, cy, r)
     else:

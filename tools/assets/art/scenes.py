@@ -211,6 +211,11 @@ def lesson(w, h, p):
             ctx.set_source_rgba(1, 0.55, 0.1, 1)
             ctx.fill()
         gx = gx + gw + 24
+    # icons and pieces laid over the card (see ui.extras) keep the words clear of them
+    for k, v in p.items():
+        if k.rstrip("0123456789") in ("icon", "piece") and k[-1:].isdigit():
+            f = v.split(";")
+            gx = max(gx, float(f[1]) + float(f[3]) + 18)
     rows = p.get("label", "").split("|")
     size = float(p.get("tsize", 30))
     tx = (gx + w - 16) / 2
