@@ -1,7 +1,12 @@
 # Helpers shared by every folder: warnings for our own code, one library per folder, test suites.
 
+# With QZ_WERROR (on in the debug preset, which the test command and CI build) a warning stops the
+# build, so that none reaches main.
 function(qz_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wno-unused-parameter)
+  if(QZ_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # qz_folder_library(<name> DEPS <targets...> [PRIVATE_DEPS <targets...>])

@@ -6,9 +6,9 @@
 
 namespace pieceart {
 
-void pushBlink(nodeeyes* eyes, const char* normal, const char* half, const char* shut) {
+void pushBlink(nodeeyes* eyes, const char* normal, const char* halfShutFile, const char* shut) {
     eyes->push(sprite(normal), 3.0f + 3.0f * r(), [](nodeeyes::Frame& f) { f.seconds = 4.0f + 2.0f * r(); });
-    eng::Sprite* halfShut = sprite(half); // one picture, shown on the way down and up again
+    eng::Sprite* halfShut = sprite(halfShutFile); // one picture, shown on the way down and up again
     eyes->push(halfShut, 0.1f);
     eyes->push(sprite(shut), 0.1f);
     eyes->push(halfShut, 0.1f);

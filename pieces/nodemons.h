@@ -16,5 +16,5 @@ protected:
 namespace pieceart {
 // The blink of the blinking obstacles: normal for 3 + 3 r s (4 + 2 r s on every later round), half
 // shut, shut and half shut for 0.1 s each.
-void pushBlink(nodeeyes* eyes, const char* normal, const char* half, const char* shut);
+void pushBlink(nodeeyes* eyes, const char* normal, const char* halfShutFile, const char* shut);
 } // namespace pieceart

@@ -218,7 +218,7 @@ void nodemove::lineEffect(const nodemove_rules::PropEffect& e) {
     const hPos b = row ? hPos{e.to, e.line} : hPos{e.line, e.to};
     const eng::Vec2 centre = (__vesk__::ptp(a) + __vesk__::ptp(b)) * 0.5f;
     auto var = [row](float along, float across) { return row ? eng::Vec2{along, across} : eng::Vec2{across, along}; };
-    struct Layer {
+    struct EffectLayer {
         const char* file;
         int z;
         float across;
@@ -226,10 +226,10 @@ void nodemove::lineEffect(const nodemove_rules::PropEffect& e) {
         float speed;
         bool tint;
     };
-    const Layer layers[3] = {{"parts/bomb_w_h.plist", 60, 6, w * PropParticles, 8, false},
+    const EffectLayer layers[3] = {{"parts/bomb_w_h.plist", 60, 6, w * PropParticles, 8, false},
                              {"parts/bomb_w_h2.plist", 61, 30, 13 * w, 0, false},
                              {"parts/bomb_w_h.plist", 59, 12, w * PropParticles, -1, true}};
-    for (const Layer& l : layers) {
+    for (const EffectLayer& l : layers) {
         QZParticle* p = effect(l.file);
         if (!p) continue;
         p->setDuration(0.2f);

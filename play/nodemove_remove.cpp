@@ -177,10 +177,10 @@ void nodemove::spreadMonster(const hPos& p) {
         ghost->setScale(1.5f);
         addChild(ghost, z + 10);
         if (n->mainNode) n->mainNode->runAction(eng::FadeTo::create(0.6f, 127));
-        if (QZParticle* p = effect("parts/black.plist")) {
-            p->setDuration(0.2f);
-            p->setPosition(at);
-            boardNode->addChild(p, z + 1);
+        if (QZParticle* smoke = effect("parts/black.plist")) {
+            smoke->setDuration(0.2f);
+            smoke->setPosition(at);
+            boardNode->addChild(smoke, z + 1);
         }
         __vesk__::hSNode::_playmusic("addmonster.wav");
         ghost->runAction(eng::Sequence::create(eng::ScaleTo::create(0.2f, 1.0f), eng::Hide::create(),

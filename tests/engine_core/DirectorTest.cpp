@@ -268,9 +268,9 @@ TEST_F(DirectorLoop, NotificationNodeIsDrawnAfterTheSceneAndRunsAlone) {
 
 TEST_F(DirectorLoop, SameInputsGiveTheSameFrames) {
     auto run = [] {
-        HeadlessDriver driver;
+        HeadlessDriver own;
         RefPtr<Scene> s = Scene::create();
-        driver.runScene(s.get());
+        own.runScene(s.get());
         std::string trace;
         for (int i = 0; i < 20; ++i) {
             Node* n = Node::create();
@@ -286,10 +286,10 @@ TEST_F(DirectorLoop, SameInputsGiveTheSameFrames) {
             trace += "touch " + std::to_string(t->getLocation().x) + "\n";
             return true;
         };
-        driver.director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, s.get());
+        own.director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, s.get());
         for (int f = 0; f < 120; ++f) {
-            if (f % 17 == 0) driver.tap({float(f), float(f)});
-            driver.stepDt(f % 2 ? 1.0f / 60.0f : 1.0f / 30.0f);
+            if (f % 17 == 0) own.tap({float(f), float(f)});
+            own.stepDt(f % 2 ? 1.0f / 60.0f : 1.0f / 30.0f);
         }
         return trace + HeadlessDriver::dumpTree(s.get());
     };
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RefCounting, RefPtrRetainsAndThePoolReleasesOncePerFrame) {
     struct Counted : Ref {
-        explicit Counted(int* alive) : alive(alive) { ++*alive; }
+        explicit Counted(int* counter) : alive(counter) { ++*alive; }
         ~Counted() override { --*alive; }
         int* alive;
     };

@@ -136,8 +136,8 @@ TEST_P(SoundFiles, AtItsRolesLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Res, SoundFiles, ::testing::ValuesIn(kSounds),
-                         [](const ::testing::TestParamInfo<Expect>& info) {
-                             std::string n = info.param.name;
+                         [](const ::testing::TestParamInfo<Expect>& param) {
+                             std::string n = param.param.name;
                              for (char& c : n)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return n;

@@ -142,8 +142,8 @@ const LastMoveCase lastMoveCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PlayScene, LastMoveTest, ::testing::ValuesIn(lastMoveCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
+                         [](const auto& param) {
+                             std::string n = param.param.name;
                              for (char& ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;

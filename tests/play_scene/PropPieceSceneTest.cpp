@@ -46,8 +46,8 @@ const NewPieceCase newPieceCases[] = {
      0x80},
 };
 
-INSTANTIATE_TEST_SUITE_P(PlayScene, NewPieceTest, ::testing::ValuesIn(newPieceCases), [](const auto& info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(PlayScene, NewPieceTest, ::testing::ValuesIn(newPieceCases), [](const auto& param) {
+    std::string n = param.param.name;
     for (char& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         SigCase {"NestedClassDots", {of(JAVA_TYPE_L, 0, "a.b.C$D"), S}, "(La/b/C$D;)Ljava/lang/String;"},
         SigCase {"DeepestArray", {of(JAVA_TYPE_B, 15), of(JAVA_TYPE_V)}, "([[[[[[[[[[[[[[[B)V"},
         SigCase {"EmptyDescription", {}, ""}),
-    [](const ::testing::TestParamInfo<SigCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SigCase>& param) { return std::string(param.param.name); });
 
 using JniSigDeathTest = ::testing::Test;
 
