@@ -7,10 +7,16 @@
 #include "engine/services/ServiceLog.h"
 #include "engine/services/SettingsCodec.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace eng {
 
@@ -18,6 +24,15 @@ namespace {
 
 std::unique_ptr<UserDefault> g_instance;
 std::string g_pathOverride;
+std::function<double()> g_clock;
+
+constexpr double kFirstRetrySeconds = 1.0;
+constexpr double kLongestRetrySeconds = 60.0;
+
+double clockNow() {
+    if (g_clock) return g_clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct ReadOutcome {
     enum Kind { Valid, Missing, Damaged } kind = Missing;
@@ -75,13 +90,45 @@ UserDefault* UserDefault::getInstance() {
 void UserDefault::destroyInstance() { g_instance.reset(); }
 
 void UserDefault::setStorePath(const std::string& path) { g_pathOverride = path; }
+void UserDefault::setClock(std::function<double()> clock) { g_clock = std::move(clock); }
 
 UserDefault::UserDefault() {
     m_path = g_pathOverride.empty() ? FileUtils::getInstance()->getWritablePath() + "UserDefault.store"
                                     : g_pathOverride;
 }
 
+UserDefault::~UserDefault() {
+    if (m_lockFd >= 0) ::close(m_lockFd);  // closing the last descriptor drops the lock
+}
+
+// The lock lives in a file of its own: the store and its backup are replaced by rename, which a lock
+// on them would not survive. flock() locks belong to the open file, so they end with the process
+// however it ends, kill -9 included.
+void UserDefault::lockStore() {
+    const std::string path = lockPath();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        serviceLog("SETTINGS: cannot open the lock %s (%s); settings will not be saved", path.c_str(),
+                   std::strerror(errno));
+        return;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) {
+            serviceLog("SETTINGS: another copy of the game is using %s; this one plays on without saving",
+                       DurableFile::directoryOf(m_path).c_str());
+        } else {
+            serviceLog("SETTINGS: cannot lock %s (%s); settings will not be saved", path.c_str(),
+                       std::strerror(errno));
+        }
+        ::close(fd);
+        return;
+    }
+    m_lockFd = fd;
+}
+
 void UserDefault::load() {
+    lockStore();
     m_values.clear();
     m_generation = 0;
     m_dirty = false;
@@ -91,7 +138,10 @@ void UserDefault::load() {
         m_generation = main.generation;
         m_loadSource = LoadSource::Store;
     } else {
-        if (main.kind == ReadOutcome::Damaged) setAsideLogged(m_path, main.error);
+        if (main.kind == ReadOutcome::Damaged) {
+            if (ownsStore()) setAsideLogged(m_path, main.error);
+            else serviceLog("SETTINGS: %s cannot be read (%s)", m_path.c_str(), main.error.c_str());
+        }
         const std::string bak = backupPath();
         ReadOutcome backup = readStore(bak);
         if (backup.kind == ReadOutcome::Valid) {
@@ -104,7 +154,7 @@ void UserDefault::load() {
             m_dirty = true;  // the next flush writes the store file again
         } else {
             // A damaged backup is set aside too: the next flush would otherwise replace it.
-            if (backup.kind == ReadOutcome::Damaged) setAsideLogged(bak, backup.error);
+            if (backup.kind == ReadOutcome::Damaged && ownsStore()) setAsideLogged(bak, backup.error);
             if (main.kind == ReadOutcome::Missing && backup.kind == ReadOutcome::Missing) {
                 m_loadSource = LoadSource::Fresh;
             } else {
@@ -115,35 +165,70 @@ void UserDefault::load() {
         }
     }
     // Left-overs of writes that were cut short; they never hold the only copy of anything.
-    fileSyscalls().unlink(DurableFile::tempPathFor(m_path).c_str());
-    fileSyscalls().unlink(DurableFile::tempPathFor(backupPath()).c_str());
+    if (ownsStore()) {
+        DurableFile::removeTempFiles(m_path);
+        DurableFile::removeTempFiles(backupPath());
+    }
+}
+
+double UserDefault::secondsUntilRetry() const {
+    if (m_failures == 0) return 0;
+    return std::max(0.0, m_nextAttempt - clockNow());
 }
 
 bool UserDefault::flush() {
     if (!m_dirty) return true;
+    if (m_failures > 0 && clockNow() < m_nextAttempt) return false;
+    return flushNow();
+}
+
+bool UserDefault::flushNow() {
+    if (!m_dirty) return true;
+    if (!ownsStore()) {
+        if (!m_toldReadOnly) serviceLog("SETTINGS: %s is not saved: this copy of the game does not own it", m_path.c_str());
+        m_toldReadOnly = true;
+        return false;
+    }
     std::string error;
+    if (attemptFlush(error)) {
+        if (m_failures > 0)
+            serviceLog("SETTINGS: %s is written again, after %d failed attempts", m_path.c_str(), m_failures);
+        m_failures = 0;
+        m_failure.clear();
+        return true;
+    }
+    ++m_failures;
+    const double delay = std::min(kLongestRetrySeconds, kFirstRetrySeconds * double(1u << std::min(m_failures - 1, 10)));
+    m_nextAttempt = clockNow() + delay;
+    if (error != m_failure)
+        serviceLog("SETTINGS: flush failed: %s; the previous save is kept and the write is tried again in %g s "
+                   "(then less often, up to every %g s)",
+                   error.c_str(), delay, kLongestRetrySeconds);
+    m_failure = error;
+    return false;
+}
+
+// One write of the store with its backup; `error` says what failed.
+bool UserDefault::attemptFlush(std::string& error) {
 
     // The current file becomes the backup, but only once it has been verified: a damaged file must
     // never replace a good backup.
     ReadOutcome current = readStore(m_path);
     if (current.kind == ReadOutcome::Damaged) {
         if (!setAsideLogged(m_path, current.error)) {
-            serviceLog("SETTINGS: flush of %s refused: the unreadable file is still in the way", m_path.c_str());
+            error = "the unreadable " + m_path + " is still in the way";
             return false;
         }
     } else if (current.kind == ReadOutcome::Valid) {
         if (current.generation > m_generation) m_generation = current.generation;
         if (!DurableFile::replace(backupPath(), current.bytes, error)) {
-            serviceLog("SETTINGS: flush failed while keeping the backup: %s", error.c_str());
+            error = "while keeping the backup: " + error;
             return false;
         }
     }
 
     const uint64_t generation = m_generation + 1;
-    if (!DurableFile::replace(m_path, SettingsCodec::encode(m_values, generation), error)) {
-        serviceLog("SETTINGS: flush failed: %s", error.c_str());
-        return false;
-    }
+    if (!DurableFile::replace(m_path, SettingsCodec::encode(m_values, generation), error)) return false;
     m_generation = generation;
     m_dirty = false;
     return true;

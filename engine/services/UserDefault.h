@@ -4,9 +4,17 @@
 // verified backup ("<store>.bak", same checksummed format); a store that cannot be read is set aside
 // as "<store>.damaged-<n>" (never overwritten) and the backup, or else empty settings, is used with a
 // "SETTINGS: ..." log line. Values may hold any bytes. Main thread only.
+//
+// One process owns a store: it holds an exclusive lock on "<store>.lock" for as long as it lives.
+// A second process on the same folder reads the settings but never writes, renames or removes
+// anything there; it says so once in the log and every flush() returns false.
+// A flush that fails is retried with back-off (1 s, doubling up to 60 s): flush() calls in between
+// return false without touching the disk, and the log gets one line per change of state (failing,
+// failing for another reason, working again), not one per attempt.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -33,6 +41,17 @@ public:
     // (failure logged) when any step fails; the store file then still holds the last flushed state
     // whole, and the next flush tries again.
     bool flush();
+    // The same, but attempted now even inside a back-off (at exit, and for tests).
+    bool flushNow();
+    // Whether changes are waiting for a flush that succeeds.
+    bool hasUnsavedChanges() const { return m_dirty; }
+    // Seconds until a flush() would touch the disk again (0 when it would now).
+    double secondsUntilRetry() const;
+    // False when another process holds the store's lock: this one never writes.
+    bool ownsStore() const { return m_lockFd >= 0; }
+    std::string lockPath() const { return m_path + ".lock"; }
+    // The monotonic clock of the back-off, in seconds (tests set their own; empty: the system's).
+    static void setClock(std::function<double()> clock);
 
     // The store's file: "<writable path>UserDefault.store" unless set before first use.
     static void setStorePath(const std::string& path);
@@ -43,15 +62,26 @@ public:
     enum class LoadSource { Fresh, Store, Backup, Empty };
     LoadSource loadSource() const { return m_loadSource; }
 
+    ~UserDefault();
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
 private:
     UserDefault();
+    void lockStore();
     void load();
+    bool attemptFlush(std::string& error);
     void set(const std::string& key, std::string value);
     std::map<std::string, std::string> m_values;
     std::string m_path;
     uint64_t m_generation = 0;   // highest generation seen on disk or written
     bool m_dirty = false;
     LoadSource m_loadSource = LoadSource::Fresh;
+    int m_lockFd = -1;
+    bool m_toldReadOnly = false;
+    int m_failures = 0;          // failed attempts in a row
+    double m_nextAttempt = 0;    // clock time before which flush() does not try again
+    std::string m_failure;       // reason of the last failure, "" while flushes work
 };
 
 } // namespace eng

@@ -41,8 +41,11 @@ void PageData::destroyInstance()
 {
     if (!s_instance) return;
     if (s_instance->m_savePending) s_instance->saveNow();
-    if (eng::Director::hasInstance())
+    if (eng::UserDefault::getInstance()->hasUnsavedChanges()) eng::UserDefault::getInstance()->flushNow();
+    if (eng::Director::hasInstance()) {
         eng::Director::getInstance()->getScheduler()->unschedule(saveTaskKey, s_instance.get());
+        eng::Director::getInstance()->getScheduler()->unschedule(retryTaskKey, s_instance.get());
+    }
     s_instance = nullptr;
 }
 
@@ -52,6 +55,10 @@ void PageData::load()
 {
     m_savePending = false;
     reset();
+    if (!eng::UserDefault::getInstance()->ownsStore()) {
+        logSave("another copy of the game is using the save folder: this one plays on without saving");
+        qz_msgBox("Saving", "Another copy of the game is running. This one can be played, but its progress will not be saved.");
+    }
     const std::string text = eng::UserDefault::getInstance()->getStringForKey(dataKey, "");
     if (text.empty()) {
         m_loadResult = LoadResult::Fresh;
@@ -118,6 +125,9 @@ void PageData::flushOnExit()
         if (e.target == this) return;
     timer->exitFuncs.push_back({this, 0, [] {
         if (PageData* d = PageData::peekInstance(); d && d->m_savePending) d->saveNow();
+        // The last chance for a write that the disk refused so far.
+        eng::UserDefault* settings = eng::UserDefault::getInstance();
+        if (settings->hasUnsavedChanges() && settings->ownsStore()) settings->flushNow();
     }});
 }
 
@@ -127,6 +137,26 @@ void PageData::saveNow()
     // qz_dataSave also writes the stored settings to disk.
     qz_dataSave(dataKey, bytes.data(), int(bytes.size()));
     m_savePending = false;
+    scheduleRetry();
+}
+
+// A refused write stays in the stored settings; without a retry it would wait for the next save
+// request, which may never come before the player quits. Once a second the settings are asked to
+// flush; their back-off decides whether that touches the disk.
+void PageData::scheduleRetry()
+{
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    if (!settings->hasUnsavedChanges() || !settings->ownsStore() || !eng::Director::hasInstance()) return;
+    eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
+    if (scheduler->isScheduled(retryTaskKey, this)) return;
+    scheduler->schedule(
+        [this](float) {
+            eng::UserDefault* ud = eng::UserDefault::getInstance();
+            ud->flush();
+            if (!ud->hasUnsavedChanges() && eng::Director::hasInstance())
+                eng::Director::getInstance()->getScheduler()->unschedule(retryTaskKey, this);
+        },
+        this, 1.0f, false, retryTaskKey);
 }
 
 void PageData::_addexgold(int n)

@@ -13,6 +13,8 @@ public:
     static constexpr const char* damagedKey = "data.damaged";
     // Key of the deferred write on the engine's scheduler (target: the instance).
     static constexpr const char* saveTaskKey = "__qz_data_save";
+    // Key of the retry of a write that the disk refused (disk full, I/O error).
+    static constexpr const char* retryTaskKey = "__qz_data_retry";
 
     // Created and loaded on first use; lives until the end of the process.
     //
@@ -33,7 +35,8 @@ public:
     // the record is written at once.
     void save();
     bool isSavePending() const { return m_savePending; }
-    // Writes the record now and clears the pending flag.
+    // Writes the record now and clears the pending flag. When the disk refuses the write, the
+    // stored settings keep it and a retry is scheduled for when their back-off allows one.
     void saveNow();
 
     // masonry += n when n > 0, stopping at the largest int; no write is requested.
@@ -61,6 +64,7 @@ private:
     void load();
     void keepDamagedText(const std::string& text);
     void flushOnExit();
+    void scheduleRetry();
 
     bool m_savePending = false;
     LoadResult m_loadResult = LoadResult::Fresh;

@@ -1,12 +1,16 @@
-// Test helpers for the stored user settings: read a store file straight from disk, compare states.
+// Test helpers for the stored user settings: read a store file straight from disk, compare states,
+// read and write whole files.
 #pragma once
 
 #include "engine/services/DurableFile.h"
 #include "engine/services/SettingsCodec.h"
 
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace testutil {
 
@@ -20,6 +24,20 @@ inline std::optional<Values> readStoreFile(const std::string& path) {
     uint64_t generation = 0;
     if (!eng::SettingsCodec::decode(bytes, values, generation, error)) return std::nullopt;
     return values;
+}
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+inline bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 } // namespace testutil

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
@@ -55,6 +56,9 @@ TEST(UserDefaultKill, KilledInTheMiddleOfSavesLosesNothingAcknowledged) {
     const auto start = std::chrono::steady_clock::now();
 
     for (int round = 0; round < kKills; ++round) {
+        // The store's lock belongs to the open file: a copy inherited by the child would keep this
+        // process the owner, so the parent lets go of the store before forking.
+        UserDefault::destroyInstance();
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         std::fflush(nullptr);
@@ -81,8 +85,11 @@ TEST(UserDefaultKill, KilledInTheMiddleOfSavesLosesNothingAcknowledged) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child exited with " << status;
 
-        struct stat st;
-        if (::lstat((store + ".tmp").c_str(), &st) == 0 || ::lstat((store + ".bak.tmp").c_str(), &st) == 0) ++tempLeft;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().find(".tmp") != std::string::npos) {
+                ++tempLeft;
+                break;
+            }
 
         UserDefault::destroyInstance();
         UserDefault::setStorePath(store);

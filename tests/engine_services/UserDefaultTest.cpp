@@ -5,35 +5,23 @@
 #include "TempDir.h"
 #include "engine/services/FileUtils.h"
 
-#include <fstream>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
 
 using eng::SettingsCodec;
 using eng::UserDefault;
+using testutil::exists;
+using testutil::slurp;
+using testutil::spit;
 using testutil::Values;
 
 std::string allBytes() {
     std::string s;
     for (int b = 0; b < 256; ++b) s.push_back(static_cast<char>(b));
     return s;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 TEST(SettingsCodec, AnyBytesRoundTripInKeysAndValues) {
@@ -159,8 +147,8 @@ TEST_F(UserDefaultTest, FlushKeepsTheVerifiedPreviousGenerationAsBackup) {
     ASSERT_TRUE(ud->flush());
     EXPECT_EQ(testutil::readStoreFile(store()), (Values{{"level", "3"}}));
     EXPECT_EQ(testutil::readStoreFile(backup()), (Values{{"level", "2"}}));
-    EXPECT_FALSE(exists(store() + ".tmp"));
-    EXPECT_FALSE(exists(backup() + ".tmp"));
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 // Each way the store can be spoiled on disk: what loads is the backup, the spoiled file is kept
