@@ -33,7 +33,6 @@ const char* const kForceMasonryKey = "\xBD\xF8\xC8\xEB\xC7\xA9\xB5\xBD\xC7\xBF\x
 const char* const kRewardKey = "Map\xC7\xA9\xB5\xBD" "fnt";  // Map签到fnt
 const eng::Color3B kGrey(127, 127, 127);
 
-int32_t toStored(int64_t t) { return int32_t(std::clamp<int64_t>(t, 0, INT32_MAX)); }
 
 // A tile's check mark at its designed place inside the tile.
 void addCheck(eng::Node* tile)
@@ -57,16 +56,11 @@ bool Manasy::canSign(int64_t now)
 {
     PageData* d = PageData::getInstance();
     if (d->signTime == 0) return true;
-    if (d->signTime > now) {
-        if (sameLocalDate(d->signTime, now)) return false;
-        __QZLOG2("SIGN: last sign-in %d lies after now %lld: the ladder restarts tomorrow", int(d->signTime),
-                 (long long)now);
-        d->signCount = 0;
-        d->signTime = toStored(now);
-        d->save();
-        return false;
-    }
-    return !sameLocalDate(d->signTime, now);
+    const int64_t last = PageDataBlob::timeFromStored(d->signTime);
+    // A clock turned back: the stored time stays, so a date already paid is never paid again and the
+    // ladder keeps its count; the next sign-in waits for a date after the last one.
+    if (now < last) return false;
+    return !sameLocalDate(last, now);
 }
 
 int Manasy::rewardFor(int count) { return rewards[size_t(std::clamp(count, 0, dayCount - 1))]; }
@@ -76,7 +70,7 @@ int Manasy::signIn(int64_t now)
     if (!canSign(now)) return 0;
     PageData* d = PageData::getInstance();
     const int paid = rewardFor(d->signCount);
-    d->signTime = toStored(now);
+    d->signTime = PageDataBlob::timeToStored(now);
     if (d->signCount < INT32_MAX) d->signCount += 1;
     d->_addexgold(paid);
     d->save();

@@ -1,6 +1,6 @@
 // Manasy: the daily sign-in page and its rules. Once per local calendar day the player signs the next
 // day of a seven-day ladder of masonry (5, 12, 20, 32, 50, 72, 100); after seven days every further
-// day pays 100. A clock turned back before the last sign-in restarts the ladder.
+// day pays 100. A clock turned back never pays a date twice and keeps the ladder.
 #pragma once
 
 #include "engine/core/Layer.h"
@@ -19,10 +19,9 @@ public:
 
     // ---- rules (on the save data) --------------------------------------------------------------------
     // Whether a sign-in is due at `now` (seconds since 1970). Never signed: yes. A last sign-in on
-    // another local calendar date (year and day of the year): yes. When the last sign-in lies in the
-    // future on a later date (the clock was turned back), the ladder restarts: count 0 and the day
-    // counts as signed, so the next date pays day 1 and turning the clock back never pays twice; a
-    // save is requested. A last sign-in later the same date is today's.
+    // an earlier local calendar date (year and day of the year): yes. When the last sign-in lies
+    // after now (the clock was turned back): no, until the clock reaches a date after it; the stored
+    // time and the ladder's count stay, so turning the clock back and forth never pays twice.
     static bool canSign(int64_t now);
     // Masonry the next sign-in pays with `count` days signed: the ladder, then 100 every day.
     static int rewardFor(int count);

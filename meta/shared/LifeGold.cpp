@@ -36,8 +36,7 @@ constexpr int kButtonZ = 10;
 constexpr int kPageAbove = 10;  // pages open this far above the display's z order
 constexpr int kHeartMinSeconds = 5;
 
-// The record's times are 32-bit seconds; the rules compute in 64 bits so no sum can wrap.
-int32_t toStored(int64_t t) { return int32_t(std::clamp<int64_t>(t, 0, INT32_MAX)); }
+int32_t toStored(int64_t t) { return PageDataBlob::timeToStored(t); }
 
 // One step of a shown number towards its target: at least `minStep`, a fifth of the distance when
 // that is more, never past the target.
@@ -77,9 +76,16 @@ int LifeGold::upLiveByTime()
         d->save();
         return 0;
     }
-    int64_t start = d->lifeTime;
-    if (start <= 0 || t < start) {
+    int64_t start = PageDataBlob::timeFromStored(d->lifeTime);
+    if (start == 0) {
         d->lifeTime = toStored(t);
+        d->save();
+        return lifeSeconds;
+    }
+    // The clock reads before the interval's start (it was turned back): the start stays where it
+    // is, so the time between them, already counted once, is not counted again when the clock
+    // comes forward. The countdown waits at a full interval until the clock passes the start.
+    if (t < start) {
         d->save();
         return lifeSeconds;
     }
@@ -102,12 +108,14 @@ void LifeGold::subLife()
 {
     upLiveByTime();
     PageData* d = PageData::getInstance();
+    const int64_t t = now();
     if (d->lives > 0) {
         d->lives -= 1;
-        if (d->lifeTime == 0) d->lifeTime = toStored(now());
+        if (d->lifeTime == 0) d->lifeTime = toStored(t);
     } else {
+        // The interval restarts now, but never earlier than it began.
         d->lives = 0;
-        d->lifeTime = toStored(now());
+        d->lifeTime = toStored(std::max(t, PageDataBlob::timeFromStored(d->lifeTime)));
     }
 }
 

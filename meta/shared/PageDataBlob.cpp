@@ -120,14 +120,13 @@ std::vector<std::string> PageDataBlob::sanitize()
         }
     clampField(notes, "lives", lives, 0, maxLives);
     clampField(notes, "livesMax", livesMax, maxLives, maxLives);
-    clampField(notes, "lifeTime", lifeTime, 0, kMax);
+    // lifeTime and signTime are unsigned times: every bit pattern is one.
     clampField(notes, "gold", gold, 0, kMax);
     clampField(notes, "masonry", masonry, 0, kMax);
     // The counters only ever count down from 3; a larger one is damage and would pay out at will.
     clampArray(notes, "rewards", rewards, 0, 3);
     clampArray(notes, "bestScore", bestScore, 0, kMax);
     clampArray(notes, "bestStars", bestStars, 0, 3);
-    clampField(notes, "signTime", signTime, 0, kMax);
     clampField(notes, "signCount", signCount, 0, kMax);
     return notes;
 }

@@ -19,6 +19,15 @@ struct PageDataBlob {
     static constexpr int rewardCount = 8;
     static constexpr int maxLives = 6;
 
+    // The record's times (lifeTime, signTime) are 32-bit seconds since 1970 read as unsigned: the
+    // same bytes as a signed field for every time before 2038, and good until 2106. Rules compare
+    // them in 64 bits; a time outside that range is stored as its nearest end.
+    static int64_t timeFromStored(int32_t field) { return int64_t(uint32_t(field)); }
+    static int32_t timeToStored(int64_t t)
+    {
+        return int32_t(uint32_t(t < 0 ? 0 : t > int64_t(UINT32_MAX) ? int64_t(UINT32_MAX) : t));
+    }
+
     // Bits of a pre-level booster introduction word (bits 0..7 count the introductions).
     static constexpr int32_t introCountMask = 0xFF;
     static constexpr int32_t introTakenBit = 0x100;  // the booster was taken into a level
@@ -48,13 +57,13 @@ struct PageDataBlob {
     float mapOffset[2];                           // 316: content offset of the map's scroll view (x, y)
     int32_t lives;                                // 324
     int32_t livesMax;                             // 328: always 6
-    int32_t lifeTime;                             // 332: seconds since 1970 when the current life interval began; 0 while full
+    int32_t lifeTime;                             // 332: seconds since 1970 (unsigned) when the current life interval began; 0 while full
     int32_t gold;                                 // 336
     int32_t masonry;                              // 340: the premium currency
     int32_t rewards[rewardCount];                 // 344: see Reward
     int32_t bestScore[levelCount];                // 376
     int32_t bestStars[levelCount];                // 916: 0..3
-    int32_t signTime;                             // 1456: seconds since 1970 of the last daily sign-in
+    int32_t signTime;                             // 1456: seconds since 1970 (unsigned) of the last daily sign-in
     int32_t signCount;                            // 1460: days signed in so far
 
     // Zeroes every byte and writes the values of a fresh player.

@@ -33,7 +33,7 @@ TEST_F(LifeRules, UpLiveByTime)
         {"1201 s: one life", 4, now - 1201, 5, now - 1, 1199},
         {"just started", 2, now, 2, now, 1200},
         {"no interval yet", 2, 0, 2, now, 1200},
-        {"clock turned back", 2, now + 5000, 2, now, 1200},
+        {"clock turned back: the start stays", 2, now + 5000, 2, now + 5000, 1200},
         {"full", 6, 0, 6, 0, 0},
         {"full with a stale start", 6, now - 50, 6, 0, 0},
         {"above six", 9, now - 10, 6, 0, 0},
@@ -55,6 +55,72 @@ TEST_F(LifeRules, UpLiveByTime)
         EXPECT_TRUE(d->isSavePending()) << "every update requests a save";
         driver->step();
     }
+}
+
+// The clock moved by the player (or by a wrong network time) between the rules' runs. Each case
+// starts with four lives whose interval began at R, then sets the clock to each time in turn and
+// brings the lives up to date (a negative entry takes a life at that time instead).
+TEST_F(LifeRules, ClockTurnedBackOrForwardMintsNoLives)
+{
+    const int64_t R = 1'700'000'000, day = 86400, y2038 = int64_t(1) << 31;
+    struct Step {
+        int64_t t;
+        bool takeLife = false;
+    };
+    struct Case {
+        const char* name;
+        int64_t start;
+        std::vector<Step> steps;
+        int wantLives;
+        int64_t wantStart;
+    } cases[] = {
+        {"back a day", R, {{R - day}}, 4, R},
+        {"forward an interval", R, {{R + 1201}}, 5, R + 1200},
+        {"back a day, then forward one second past it", R, {{R - day}, {R - day + 1}, {R + 1}}, 4, R},
+        {"a life lost, back a day, +2 s", R, {{R + 10, true}, {R - day}, {R - day + 2}, {R + 12}}, 3, R},
+        {"back and forward ten times", R,
+         {{R - day}, {R + 5}, {R - day}, {R + 10}, {R - day}, {R + 15}, {R - day}, {R + 20}, {R - 3600}, {R + 25}}, 4, R},
+        {"back while away, real time still counts from the start", R, {{R - day + 600}, {R + 1300}}, 5, R + 1200},
+        {"a life taken while the clock is back", R, {{R - day, true}}, 3, R},
+        {"across 2038: one interval", y2038 - 100, {{y2038 + 1101}}, 5, y2038 + 1100},
+        {"across 2038: back to 2037 and forward", y2038 + 100, {{y2038 - day}, {y2038 + 101}}, 4, y2038 + 100},
+        {"after 2038: hours away", y2038 + 5 * day, {{y2038 + 5 * day + 2 * 1200 + 1}}, 6, 0},
+    };
+    PageData* d = PageData::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d->lives = 4;
+        d->lifeTime = PageDataBlob::timeToStored(c.start);
+        for (const Step& st : c.steps) {
+            clock = st.t;
+            if (st.takeLife) LifeGold::subLife();
+            else LifeGold::upLiveByTime();
+        }
+        EXPECT_EQ(d->lives, c.wantLives);
+        EXPECT_EQ(PageDataBlob::timeFromStored(d->lifeTime), c.wantStart);
+        driver->step();
+    }
+}
+
+// The stored bytes of a time after 2038 survive a save and a new start, read as the same time.
+TEST_F(LifeRules, TimesAfter2038SurviveANewStart)
+{
+    const int64_t t = (int64_t(1) << 31) + 12345;  // 2038-01-19, just after the signed 32-bit end
+    PageData* d = PageData::getInstance();
+    clock = t;
+    LifeGold::subLife();
+    d->save();
+    driver->step();
+    clock = t + 600;
+    PageData* again = reopen();
+    EXPECT_EQ(PageDataBlob::timeFromStored(again->lifeTime), t);
+    EXPECT_EQ(LifeGold::upLiveByTime(), 600) << "half an interval to go, not a refund";
+    EXPECT_EQ(again->lives, 5);
+    const std::vector<uint8_t> bytes = again->toBytes();
+    const uint32_t stored = uint32_t(bytes[332]) | uint32_t(bytes[333]) << 8 | uint32_t(bytes[334]) << 16 |
+                            uint32_t(bytes[335]) << 24;
+    EXPECT_EQ(stored, uint32_t(t)) << "little-endian unsigned seconds";
+    EXPECT_EQ(PageDataBlob::timeToStored(1'500'000'000), 1'500'000'000) << "the same bytes as before 2038";
 }
 
 TEST_F(LifeRules, LivesComeBackOverAnHourInSteps)

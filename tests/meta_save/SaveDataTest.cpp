@@ -144,7 +144,7 @@ TEST(SaveLayout, SanitizeBringsDamagedValuesIntoRange)
     blob.unlockedLevel = 500;
     blob.focusLevel = -3;
     blob.mapOffset[1] = std::numeric_limits<float>::quiet_NaN();
-    blob.lifeTime = -100;
+    blob.lifeTime = -100;  // bytes of an unsigned time in 2106: a time like any other
     std::memset(blob.priceText[1], 'x', 64);
     const std::vector<std::string> notes = blob.sanitize();
     EXPECT_EQ(blob.lives, 0);
@@ -157,9 +157,9 @@ TEST(SaveLayout, SanitizeBringsDamagedValuesIntoRange)
     EXPECT_EQ(blob.unlockedLevel, 134);
     EXPECT_EQ(blob.focusLevel, 0);
     EXPECT_EQ(blob.mapOffset[1], 0.0f);
-    EXPECT_EQ(blob.lifeTime, 0);
+    EXPECT_EQ(blob.lifeTime, -100);
     EXPECT_EQ(std::strlen(blob.priceText[1]), 63u);
-    EXPECT_EQ(notes.size(), 12u);
+    EXPECT_EQ(notes.size(), 11u);
     EXPECT_EQ(notes[0], "priceText[1]: not terminated, cut to 63 bytes");
 
     PageDataBlob fresh;

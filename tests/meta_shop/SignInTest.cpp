@@ -79,24 +79,58 @@ TEST_F(SignInTest, SkippedDaysKeepTheLadderGoing)
     EXPECT_EQ(signAt(day1 + 30 * 86400), 20);
 }
 
-TEST_F(SignInTest, TurningTheClockBackRestartsTheLadderWithoutPayingTwice)
+// The clock moved between sign-ins. Each case signs the first four days (count 4, last sign-in at
+// 10:00 of day 4), then tries to sign at each time in turn: what was paid in total, the count and the
+// stored time afterwards. A date already paid is never paid again and the ladder keeps its count.
+TEST_F(SignInTest, ClockTurnedBackOrForwardPaysNoDateTwice)
 {
-    for (int day = 0; day < 4; ++day) signAt(day1 + day * 86400);
+    const int64_t d4 = day1 + 3 * 86400, day = 86400;
+    const int64_t y2038 = int64_t(1) << 31;  // 2038-01-19 03:14:08 UTC
+    struct Case {
+        const char* name;
+        std::vector<int64_t> tries;
+        int wantPaid;
+        int wantCount;
+        int64_t wantLast;
+    } cases[] = {
+        {"back the same date", {d4 - 3600}, 0, 4, d4},
+        {"back two days", {d4 - 2 * day, d4 - 2 * day + 60}, 0, 4, d4},
+        {"forward a day", {d4 + day}, 50, 5, d4 + day},
+        {"back a day, then forward to the same date", {d4 - day, d4 + 60}, 0, 4, d4},
+        {"toggled back and forward five times", {d4 - day, d4 + 1, d4 - day, d4 + 2, d4 - day, d4 + 3, d4 - day,
+                                                 d4 + 4, d4 - day, d4 + 5}, 0, 4, d4},
+        {"back, then the next real day", {d4 - 5 * day, d4 + day}, 50, 5, d4 + day},
+        {"forward two days, then back to the next", {d4 + 2 * day, d4 + day}, 50, 5, d4 + 2 * day},
+        {"across midnight", {local(2024, 3, 12, 23, 59, 59), local(2024, 3, 13, 0, 0, 1)}, 50, 5,
+         local(2024, 3, 13, 0, 0, 1)},
+    };
     PageData* d = PageData::getInstance();
-    const int masonry = d->masonry;
-    const int64_t signed4 = day1 + 3 * 86400;
-    // Earlier the same date: today is signed, the ladder stays.
-    EXPECT_EQ(signAt(signed4 - 3600), 0);
-    EXPECT_EQ(d->signCount, 4);
-    // Two days back: nothing today, the ladder restarts.
-    EXPECT_EQ(signAt(signed4 - 2 * 86400), 0);
-    EXPECT_EQ(d->signCount, 0);
-    EXPECT_EQ(signAt(signed4 - 2 * 86400 + 60), 0);
-    EXPECT_EQ(d->masonry, masonry);
-    // The next date pays day 1 again; back at the real date, day 2.
-    EXPECT_EQ(signAt(signed4 - 86400), 5);
-    EXPECT_EQ(signAt(signed4), 12);
-    EXPECT_EQ(d->masonry, masonry + 17);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d->signTime = 0;
+        d->signCount = 0;
+        for (int k = 0; k < 4; ++k) signAt(day1 + k * day);
+        ASSERT_EQ(PageDataBlob::timeFromStored(d->signTime), d4);
+        int paid = 0;
+        for (int64_t t : c.tries) paid += signAt(t);
+        EXPECT_EQ(paid, c.wantPaid);
+        EXPECT_EQ(d->signCount, c.wantCount);
+        EXPECT_EQ(PageDataBlob::timeFromStored(d->signTime), c.wantLast);
+    }
+
+    // Across 2038: the stored time reads as unsigned, so the day after the signed 32-bit end is a
+    // later date, and signing twice in two minutes after it pays once.
+    d->signTime = 0;
+    d->signCount = 0;
+    const int64_t before = y2038 - 20 * 3600, after = before + day;
+    EXPECT_EQ(signAt(before), 5);
+    EXPECT_EQ(signAt(after), 12);
+    EXPECT_LT(d->signTime, 0) << "stored bytes past the signed end";
+    EXPECT_EQ(signAt(after + 60), 0);
+    EXPECT_EQ(signAt(after + 120), 0);
+    EXPECT_EQ(signAt(after + day), 20);
+    EXPECT_EQ(reopen()->signCount, 3);
+    EXPECT_EQ(PageDataBlob::timeFromStored(PageData::getInstance()->signTime), after + day);
 }
 
 TEST_F(SignInTest, AFreshPlayerSignsDayOneAndSeesItCheckedTheSameDay)
