@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <strings.h>
+#include <chrono>
 #include <thread>
 #include <unordered_map>
 
@@ -29,6 +30,8 @@ struct Transfer {
     bool post = true;         // current method (a 303 turns a POST into a GET)
     int connectTimeout = 30;
     int readTimeout = 60;
+    int requestTimeout = 90;
+    std::chrono::steady_clock::time_point deadline;  // from send(); redirects share it
     size_t maxBytes = 0;
     std::string caFile;       // "" = the system's store
     int redirects = 0;
@@ -100,6 +103,7 @@ struct HttpClient::Impl {
     // Main-thread-only settings.
     int connectTimeout = 30;
     int readTimeout = 60;
+    int requestTimeout = 90;
     size_t maxBytes = 4u << 20;
     std::string caFile;
     // Shared with every queued completion; cleared by destroyInstance so that completions still in
@@ -136,6 +140,10 @@ bool HttpClient::Impl::start(Transfer& t) {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(t.connectTimeout));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);  // fewer than 1 byte/s ...
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.readTimeout));  // ... for this long
+    // What is left of the request's deadline; a redirect starts with less.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
     curl_easy_setopt(e, CURLOPT_USERAGENT, "linkgame");
     if (!t.headers) {
@@ -193,7 +201,9 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode code) {
                     active.emplace(raw->easy, std::move(t));
                     return;
                 }
-                refusal = "redirect could not be started";
+                refusal = std::chrono::steady_clock::now() >= raw->deadline
+                              ? "no complete answer within the request's " + std::to_string(raw->requestTimeout) + " s"
+                              : "redirect could not be started";
             }
             response.succeed = false;
             response.errorBuffer = refusal;
@@ -205,6 +215,11 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode code) {
         response.succeed = false;
         if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
             response.errorBuffer = "response larger than " + std::to_string(t->maxBytes) + " bytes";
+        } else if (code == CURLE_OPERATION_TIMEDOUT &&
+                   std::chrono::steady_clock::now() + std::chrono::milliseconds(100) >= t->deadline) {
+            // (curl counts its time-out from its own start, a moment after the deadline's)
+            response.errorBuffer = "no complete answer within the request's " + std::to_string(t->requestTimeout) +
+                                   " s (" + std::string(t->error[0] ? t->error : curl_easy_strerror(code)) + ")";
         } else {
             response.errorBuffer = t->error[0] ? t->error : curl_easy_strerror(code);
         }
@@ -280,6 +295,8 @@ void HttpClient::send(HttpRequest request) {
     t->post = request.type == HttpRequest::Type::POST;
     t->connectTimeout = m_impl->connectTimeout;
     t->readTimeout = m_impl->readTimeout;
+    t->requestTimeout = m_impl->requestTimeout;
+    t->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(t->requestTimeout);
     t->maxBytes = m_impl->maxBytes;
     t->caFile = m_impl->caFile;
     t->request = std::move(request);
@@ -292,10 +309,12 @@ void HttpClient::send(HttpRequest request) {
 
 void HttpClient::setTimeoutForConnect(int seconds) { m_impl->connectTimeout = std::max(1, seconds); }
 void HttpClient::setTimeoutForRead(int seconds) { m_impl->readTimeout = std::max(1, seconds); }
+void HttpClient::setTimeoutForRequest(int seconds) { m_impl->requestTimeout = std::max(1, seconds); }
 void HttpClient::setMaxResponseBytes(size_t bytes) { m_impl->maxBytes = bytes; }
 void HttpClient::setCaFile(const std::string& path) { m_impl->caFile = path; }
 int HttpClient::timeoutForConnect() const { return m_impl->connectTimeout; }
 int HttpClient::timeoutForRead() const { return m_impl->readTimeout; }
+int HttpClient::timeoutForRequest() const { return m_impl->requestTimeout; }
 const std::string& HttpClient::caFile() const { return m_impl->caFile; }
 
 } // namespace eng

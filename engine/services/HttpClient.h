@@ -43,6 +43,9 @@ public:
     // Read: the transfer fails when no byte arrives for this many seconds.
     void setTimeoutForConnect(int seconds);   // default 30
     void setTimeoutForRead(int seconds);      // default 60
+    // Whole request: connecting, sending and receiving (redirects included) end in a failure after
+    // this many seconds, however the server trickles its bytes.
+    void setTimeoutForRequest(int seconds);   // default 90
     void setMaxResponseBytes(size_t bytes);   // default 4 MiB; a larger body fails the request
     // PEM file whose certificates are the only roots https servers are checked against, instead of
     // the system's store; "" (the default) goes back to the system's store. Verification of the
@@ -50,6 +53,7 @@ public:
     void setCaFile(const std::string& path);
     int timeoutForConnect() const;
     int timeoutForRead() const;
+    int timeoutForRequest() const;
     const std::string& caFile() const;
 
     struct Impl;

@@ -30,6 +30,9 @@ struct RunState {
     double bootTime = kUnset;
     double lastAd = kUnset;
     bool rateChanceUsed = false;
+    // At most one heartbeat on the wire: a stuck server must not pile up requests and sockets.
+    bool heartbeatInFlight = false;
+    bool heartbeatWaiting = false;  // one was asked for meanwhile; it goes when the first ends
 };
 
 RunState s_run;
@@ -137,13 +140,29 @@ void qz_httpSendHeartBeat()
         {"os_localetime", QZHostInfo::LocaleTime},
         {"os_localeweekday", QZHostInfo::LocaleWeekDay},
     };
+    if (s_run.heartbeatInFlight) {
+        if (!s_run.heartbeatWaiting)
+            __QZLOG2("HEARTBEAT: the previous heartbeat has not finished; the next one waits for it\n");
+        s_run.heartbeatWaiting = true;
+        return;
+    }
     QZHttpParams params;
     for (const auto& [key, which] : kFields)
         params[key] = qz_wcharToGbk(qz_osGetHostInfo(which));
     params["qz_major"] = std::to_string(QZ_VERSION_MAJOR);
     params["qz_minor"] = std::to_string(QZ_VERSION_MINOR);
-    QZHttpClient::getInstance()->doPost(QZ_HEARTBEAT_REQUEST, qz_base64EncodeString(s_serverUrl), params,
-                                        &qz_httpOnHeartBeat);
+    s_run.heartbeatInFlight = true;
+    QZHttpClient::getInstance()->doPost(
+        QZ_HEARTBEAT_REQUEST, qz_base64EncodeString(s_serverUrl), params,
+        [](const std::string& requestName, const std::string& url, bool success, long responseCode,
+           float elapsedSeconds, const QZHttpParams& sent, const QZHttpParams& values) {
+            s_run.heartbeatInFlight = false;
+            qz_httpOnHeartBeat(requestName, url, success, responseCode, elapsedSeconds, sent, values);
+            if (s_run.heartbeatWaiting) {
+                s_run.heartbeatWaiting = false;
+                qz_httpSendHeartBeat();
+            }
+        });
 }
 
 void qz_httpOnHeartBeat(const std::string& requestName, const std::string& url, bool success, long responseCode,

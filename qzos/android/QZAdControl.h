@@ -19,7 +19,9 @@ inline constexpr const char* QZ_HEARTBEAT_REQUEST = "HEART_BEAT";
 void qz_httpSetServerUrl(const std::string& url);
 const std::string& qz_httpGetServerUrl();
 
-// Posts the app and device fields (from the host, as GBK) with "qz_major" / "qz_minor".
+// Posts the app and device fields (from the host, as GBK) with "qz_major" / "qz_minor". At most one
+// heartbeat is on its way: a call while one is makes the next one wait and go when the first ends
+// (the engine's request deadline ends every request).
 void qz_httpSendHeartBeat();
 // The heartbeat's completion handler (public for the desktop tools and tests).
 void qz_httpOnHeartBeat(const std::string& requestName, const std::string& url, bool success, long responseCode,

@@ -5,12 +5,32 @@
 #include "qzos/android/QZHttpClientImpl.h"
 #include "qzos/core/QZBase64.h"
 #include "qzos/core/QZLog.h"
+#include "qzos/core/QZString.h"
 #include "qzos/core/QZText.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 qzboost::intrusive_ptr<QZHttpClient> s_client;
 qzboost::intrusive_ptr<QZHttpClientImpl> s_impl;
 constexpr char kBom[] = "\xEF\xBB\xBF";
+
+// Whether `body` has more than `cap` lines; stops counting there, so a huge answer costs no more
+// than a big one.
+bool answerLinesOver(const std::vector<char>& body, size_t cap)
+{
+    const char* p = body.data();
+    const char* end = p + body.size();
+    size_t lines = 0;
+    while (p < end) {
+        if (++lines > cap)
+            return true;
+        const void* nl = std::memchr(p, '\n', size_t(end - p));
+        p = nl ? static_cast<const char*>(nl) + 1 : end;
+    }
+    return false;
+}
 }
 
 struct QZHttpClientAccess {
@@ -28,6 +48,7 @@ QZHttpClient::QZHttpClient()
 {
     eng::HttpClient::getInstance()->setTimeoutForConnect(30);
     eng::HttpClient::getInstance()->setTimeoutForRead(60);
+    eng::HttpClient::getInstance()->setTimeoutForRequest(90);
 }
 
 void QZHttpClient::doPost(const std::string& requestName, const std::string& encodedUrl, const QZHttpParams& params,
@@ -105,7 +126,11 @@ void QZHttpClientImpl::onHttpRequestCompleted(const eng::HttpResponse* response,
     const float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - sent).count();
     QZHttpParams values;
     bool success = response->succeed;
-    if (success) {
+    if (success && answerLinesOver(response->data, maxAnswerLines)) {
+        success = false;
+        values.emplace("error", qz_format("answer of %zu bytes refused: more than %zu lines (at most %zu keys are read)",
+                                          response->data.size(), maxAnswerLines, maxAnswerLines));
+    } else if (success) {
         values = parseAnswer(std::string(response->data.begin(), response->data.end()));
     } else {
         values.emplace("error", response->errorBuffer);

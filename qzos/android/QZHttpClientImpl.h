@@ -23,8 +23,12 @@ public:
     // line without "=" is a key with an empty value, the first occurrence of a key wins; keys and
     // values are converted from UTF-8 to GBK. Blank lines give nothing.
     static QZHttpParams parseAnswer(const std::string& body);
+    // Answers are read on the main thread; one of more lines than this (a real one has a few dozen)
+    // fails the request instead of stalling a frame.
+    static constexpr size_t maxAnswerLines = 1024;
 
-    // Completion of one request (main thread). A missing response calls nothing.
+    // Completion of one request (main thread). A missing response calls nothing. An answer of more
+    // than maxAnswerLines lines is refused: the callback gets a failure with its "error".
     void onHttpRequestCompleted(const eng::HttpResponse* response, const std::string& requestName,
                                 const std::string& url, const QZHttpParams& params,
                                 std::chrono::steady_clock::time_point sent, const QZHttpCallback& callback);

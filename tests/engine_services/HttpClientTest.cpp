@@ -185,6 +185,30 @@ TEST_F(HttpClientTest, SilentServerTimesOutAfterTheReadTimeout) {
     EXPECT_TRUE(waitFor([&] { return server.openConnections() == 0; })) << "the client must hang up";
 }
 
+// Two bytes a second is never "silent", so only the request's own deadline can end it.
+TEST_F(HttpClientTest, DrippingServerFailsAtTheRequestDeadline) {
+    LoopbackHttpServer server([](const testutil::ReceivedRequest&) {
+        Reply r;
+        r.body = std::string(10000, 'd');
+        r.dripSeconds = 0.5;
+        return r;
+    });
+    HttpClient* client = HttpClient::getInstance();
+    EXPECT_EQ(client->timeoutForRequest(), 90);
+    client->setTimeoutForRequest(2);
+    const auto start = Clock::now();
+    send(post(server.url("/drip")));
+    ASSERT_TRUE(tickUntil(1, 20));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const HttpResponse& r = m_responses[0];
+    EXPECT_FALSE(r.succeed);
+    EXPECT_NE(r.errorBuffer.find("no complete answer within the request's 2 s"), std::string::npos) << r.errorBuffer;
+    EXPECT_GE(seconds, 1.9);
+    EXPECT_LT(seconds, 6.0) << "the deadline, not the read time-out, ends it";
+    EXPECT_TRUE(waitFor([&] { return server.openConnections() == 0; })) << "the client must hang up";
+    client->setTimeoutForRequest(90);
+}
+
 TEST_F(HttpClientTest, UnreachableServerFailsWithoutAStatus) {
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);  // a port that was free a moment ago
     sockaddr_in addr{};

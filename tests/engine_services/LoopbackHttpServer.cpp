@@ -166,6 +166,17 @@ void LoopbackHttpServer::serve(int fd) {
         head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
+    if (reply.dripSeconds > 0) {
+        if (!sendAll(fd, head)) return;
+        ++m_stalling;
+        for (char c : reply.body) {
+            pollfd stop = {m_stopPipe[0], POLLIN, 0};
+            if (::poll(&stop, 1, int(reply.dripSeconds * 1000)) != 0) break;  // server stopping
+            if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;                   // the client hung up
+        }
+        --m_stalling;
+        return;
+    }
     if (!sendAll(fd, head) || !sendAll(fd, reply.body)) return;
     if (reply.stallAfterBody) {
         ++m_stalling;

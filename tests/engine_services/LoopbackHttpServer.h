@@ -27,6 +27,8 @@ struct Reply {
     // stallAfterBody) until the client goes away or the server stops.
     bool stall = false;
     bool stallAfterBody = false;
+    // Drip: send the body one byte every `dripSeconds` (after a whole header that promises it all).
+    double dripSeconds = 0;
 };
 
 class LoopbackHttpServer {

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -303,6 +304,80 @@ TEST_F(HeartBeatTest, ASlowOrUnreachableServerChangesNothing)
     EXPECT_TRUE(logHas("request failed")) << m_log;
     EXPECT_EQ(QZ_AD_INFO::getInstance()->secBetweenAd, 12);
     EXPECT_TRUE(QZ_AD_INFO::getInstance()->serverAd);
+}
+
+// A server that takes every request and never answers: heartbeats asked for every few minutes
+// must not pile up. One is on the wire, one waits; the request deadline ends the first.
+TEST_F(HeartBeatTest, AStuckServerGetsAtMostOneHeartbeatAtATime)
+{
+    LoopbackHttpServer stuck([](const ReceivedRequest&) {
+        Reply r;
+        r.stall = true;
+        return r;
+    });
+    qz_httpSetServerUrl(stuck.url("/heartbeat"));
+    QZHttpClient::getInstance();
+    EXPECT_EQ(eng::HttpClient::getInstance()->timeoutForRequest(), 90);
+    eng::HttpClient::getInstance()->setTimeoutForRequest(2);
+    for (int i = 0; i < 11; ++i) {
+        qz_httpSendHeartBeat();
+        tickUntil([] { return false; }, 0.05);
+    }
+    EXPECT_EQ(stuck.requestCount(), 1);
+    EXPECT_LE(stuck.openConnections(), 1);
+    // The deadline ends the first; the one that waited goes then, and no other.
+    ASSERT_TRUE(tickUntil([&] { return stuck.requestCount() == 2; }, 10)) << m_log;
+    ASSERT_TRUE(tickUntil([&] { return m_log.find("request failed") != m_log.rfind("request failed"); }, 10)) << m_log;
+    tickUntil([] { return false; }, 0.3);
+    EXPECT_EQ(stuck.requestCount(), 2);
+    size_t waits = 0;
+    for (size_t at = m_log.find("waits for it"); at != std::string::npos; at = m_log.find("waits for it", at + 1)) ++waits;
+    EXPECT_EQ(waits, 1u) << m_log;
+    // Nothing in flight any more: the next heartbeat goes at once.
+    qz_httpSendHeartBeat();
+    EXPECT_TRUE(tickUntil([&] { return stuck.requestCount() == 3; }, 5));
+}
+
+// An answer of hundreds of thousands of keys is refused before it is read on the main thread;
+// one of the most keys allowed is read.
+TEST_F(HeartBeatTest, AnAnswerOfTooManyKeysIsRefusedAndChangesNothing)
+{
+    const size_t cap = QZHttpClientImpl::maxAnswerLines;
+    struct Case {
+        size_t keys;
+        bool read;
+    } cases[] = {{466000, false}, {cap + 1, false}, {cap, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QZ_AD_INFO::getInstance()->secBetweenAd = 12;
+        std::string body = "server_ad=true\nsec_between_ad=77\n";
+        char line[32];
+        for (size_t i = 2; i < c.keys; ++i) body.append(line, size_t(std::snprintf(line, sizeof line, "%zx=1\n", i)));
+        LoopbackHttpServer server([&body](const ReceivedRequest&) {
+            Reply r;
+            r.body = body;
+            return r;
+        });
+        m_log.clear();
+        qz_httpSetServerUrl(server.url("/heartbeat"));
+        qz_httpSendHeartBeat();
+        // The longest frame while the answer is delivered: the figure to hold against the budget.
+        double longestMs = 0;
+        ASSERT_TRUE(tickUntil([&] {
+            const auto t0 = Clock::now();
+            eng::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            return logHas("Received http") || logHas("HEARTBEAT:");
+        })) << m_log;
+        std::printf("answer of %zu keys (%zu bytes): longest frame %.2f ms\n", c.keys, body.size(), longestMs);
+        if (c.read) {
+            EXPECT_TRUE(logHas("Received http")) << m_log;
+            EXPECT_EQ(QZ_AD_INFO::getInstance()->secBetweenAd, 77);
+        } else {
+            EXPECT_TRUE(logHas("refused")) << m_log;
+            EXPECT_EQ(QZ_AD_INFO::getInstance()->secBetweenAd, 12);
+        }
+    }
 }
 
 TEST_F(HeartBeatTest, NoConfiguredServerSendsNothing)
