@@ -298,28 +298,20 @@ def map_section(w, h, p, levels, decos):
 
 def cloud(w, h, p):
     """p23-10: a fog cloud over levels far ahead; white so that its colour cycle tints it, and
-    translucent so that the locked buttons under it still show through. It is drawn as a cloud, not
-    a blot: separate puffs with bright tops, a shaded underside and a soft rim, so that under any tint
-    it still reads as weather over the road rather than a stain on it."""
+    translucent so that the locked buttons under it still show through. It is a haze of soft puffs,
+    densest in the middle and fading out at every edge, without a hard outline; tinted, it reads as
+    coloured mist drifting over the road, not as paint spilt on it."""
     s, ctx = surface(w, h)
     sz = min(w, h) * 0.55
     cx, cy = w / 2, h / 2
     puffs = ((-0.5, 0.1, 0.32), (-0.15, -0.15, 0.42), (0.3, -0.05, 0.36), (0.6, 0.15, 0.26), (0.05, 0.2, 0.35))
-    # underside shade first, then every puff with its own highlight, then a thin rim round the whole
-    cloud_path(ctx, cx, cy + sz * 0.06, sz)
-    ctx.set_source_rgba(0.55, 0.58, 0.68, 0.45)
-    ctx.fill()
     for (dx, dy, r) in puffs:
-        px, py, pr = cx + dx * sz, cy + dy * sz, r * sz
+        px, py, pr = cx + dx * sz, cy + dy * sz, r * sz * 1.15
         ctx.new_path()
         ctx.arc(px, py, pr, 0, 2 * math.pi)
-        ctx.set_source(rgrad(px - pr * 0.25, py - pr * 0.35, pr * 0.1, pr * 1.05,
-                             [(0, (255, 255, 255, 215)), (0.6, (240, 243, 250, 170)), (1, (205, 210, 225, 140))]))
+        ctx.set_source(rgrad(px, py, pr * 0.05, pr,
+                             [(0, (255, 255, 255, 120)), (0.6, (255, 255, 255, 80)), (1, (255, 255, 255, 0))]))
         ctx.fill()
-    cloud_path(ctx, cx, cy, sz)
-    ctx.set_source_rgba(1, 1, 1, 0.75)
-    ctx.set_line_width(3)
-    ctx.stroke()
     return s
 
 
