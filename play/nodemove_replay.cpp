@@ -253,6 +253,15 @@ std::vector<__vesk__::hPos> drawablePath(const nodemove& s, const std::vector<__
 
 } // namespace
 
+std::vector<__vesk__::hPos> longestChain(const nodemove& s) {
+    std::vector<__vesk__::hPos> c;
+    for (const auto& part : s.findChains()) {
+        std::vector<__vesk__::hPos> p = drawablePath(s, part);
+        if (p.size() > c.size()) c = std::move(p);
+    }
+    return c;
+}
+
 void playBot(const std::function<void()>& step, NodemoveReplay& record, uint64_t maxFrames) {
     const uint64_t end = directorFrame() + maxFrames;
     auto touch = [&](NodemoveReplay::Phase phase, const eng::Vec2& p) {
@@ -269,11 +278,7 @@ void playBot(const std::function<void()>& step, NodemoveReplay& record, uint64_t
         }
         // The longest drawable chain; with none the idle help takes over (a free booster after a
         // few seconds, or the end of the level).
-        std::vector<__vesk__::hPos> c;
-        for (const auto& part : s->findChains()) {
-            std::vector<__vesk__::hPos> p = drawablePath(*s, part);
-            if (p.size() > c.size()) c = std::move(p);
-        }
+        const std::vector<__vesk__::hPos> c = longestChain(*s);
         if (c.size() < 2) {
             step();
             continue;

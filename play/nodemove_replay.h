@@ -2,6 +2,7 @@
 // text file, and the result of a game (score, stars, goals, the board) in a form to compare.
 #pragma once
 
+#include "board/hPos.h"
 #include "engine/math/Vec2.h"
 
 #include <cstdint>
@@ -74,6 +75,9 @@ bool settled(const nodemove& scene);
 // Delivers every touch of `replay` on its frame, then steps until the board has settled and the
 // level is over or `tailFrames` more frames have passed.
 void playReplay(const NodemoveReplay& replay, const std::function<void()>& step, int tailFrames = 3600);
+// The scripted player's choice: the longest chain a finger can draw through one of the board's
+// possible chains (findChains), in drawing order; empty when there is none.
+std::vector<__vesk__::hPos> longestChain(const nodemove& scene);
 // A simple scripted player: waits for the board, draws the first possible chain cell by cell (one
 // cell per frame), and goes on until the level is over, no chain is possible, or `maxFrames` have
 // passed. Every touch it makes is appended to `record` (so the game can be replayed).

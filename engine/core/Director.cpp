@@ -164,7 +164,7 @@ void Director::mainLoop(float dt) {
     ++m_totalFrames;
     if (!m_paused) m_scheduler->update(dt);
     if (m_nextScene) switchToNextScene();
-    drawScene();
+    if (m_drawing) drawScene();
     AutoreleasePool::current().clear();
 }
 

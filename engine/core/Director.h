@@ -98,6 +98,10 @@ public:
     Renderer* getRenderer() const;
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     void setClearColor(const Color4F& color) { m_clearColor = color; }
+    // Off: mainLoop updates and switches scenes but draws and visits nothing (tools that only
+    // need the game's outcome). On by default.
+    void setDrawing(bool on) { m_drawing = on; }
+    bool isDrawing() const { return m_drawing; }
 
     // Design resolution (the window size in design units) and its visible part.
     Size getWinSize() const;
@@ -123,6 +127,7 @@ private:
     bool m_paused = false;
     bool m_ended = false;
     bool m_purgeNextFrame = false;
+    bool m_drawing = true;
     uint64_t m_totalFrames = 0;
     float m_deltaTime = 0.0f;
     double m_animationInterval = 1.0 / 60.0;

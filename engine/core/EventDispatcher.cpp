@@ -143,23 +143,44 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
 
 // ---- ordering --------------------------------------------------------------------------------------
 
-void EventDispatcher::collect(Node* node) {
-    // Draw order: children below 0, the node, the other children.
+namespace {
+
+// Where a node comes in draw order, as a key that compares like the order itself: per level from
+// the root down, the node's slot in its parent's drawing (children below 0, the parent, the other
+// children), then the node's own slot among its children. The running scene's nodes come before
+// the notification node's; a node on neither stage gets an empty key. Walks only the node's
+// ancestors, so ordering a few listeners costs nothing like a walk of the whole scene graph.
+std::vector<int> drawKey(Node* node) {
+    std::vector<int> key;
+    if (!node) return key;
     node->sortAllChildren();
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collect(children[i]);
-    m_nodeOrder[node] = m_nodeOrder.size() + 1;
-    for (; i < children.size(); ++i) collect(children[i]);
+    const auto& own = node->getChildren();
+    int below = 0;
+    while (below < static_cast<int>(own.size()) && own[static_cast<size_t>(below)]->getLocalZOrder() < 0) ++below;
+    key.push_back(below);
+    Node* n = node;
+    while (Node* parent = n->getParent()) {
+        parent->sortAllChildren();
+        const auto& children = parent->getChildren();
+        int slot = -1;
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i] == n) {
+                slot = static_cast<int>(i) + (n->getLocalZOrder() < 0 ? 0 : 1);
+                break;
+            }
+        if (slot < 0) return {};
+        key.push_back(slot);
+        n = parent;
+    }
+    Director* d = Director::getInstance();
+    if (n == d->getRunningScene()) key.push_back(0);
+    else if (n == d->getNotificationNode()) key.push_back(1);
+    else return {};
+    std::reverse(key.begin(), key.end());
+    return key;
 }
 
-void EventDispatcher::computeNodeOrder() {
-    m_nodeOrder.clear();
-    if (!Director::hasInstance()) return;
-    Director* d = Director::getInstance();
-    if (Scene* s = d->getRunningScene()) collect(s);
-    if (Node* n = d->getNotificationNode()) collect(n);
-}
+} // namespace
 
 std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(const std::string& id) {
     std::vector<RefPtr<EventListener>> out;
@@ -171,16 +192,21 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(const std::
         out.push_back(l);
         if (l->getFixedPriority() == 0) hasSceneGraph = true;
     }
-    if (hasSceneGraph) computeNodeOrder();
+    std::map<const EventListener*, std::vector<int>> keys;
+    if (hasSceneGraph && Director::hasInstance())
+        for (auto& l : out)
+            if (l->getFixedPriority() == 0) keys[l.get()] = drawKey(l->getAssociatedNode());
     auto group = [](const EventListener* l) { return l->getFixedPriority() < 0 ? 0 : l->getFixedPriority() == 0 ? 1 : 2; };
-    auto nodeOrder = [this](const EventListener* l) -> size_t {
-        auto f = m_nodeOrder.find(l->getAssociatedNode());
-        return f == m_nodeOrder.end() ? 0 : f->second;
-    };
     std::stable_sort(out.begin(), out.end(), [&](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
         int ga = group(a.get()), gb = group(b.get());
         if (ga != gb) return ga < gb;
-        if (ga == 1) return nodeOrder(a.get()) > nodeOrder(b.get());  // front-most first
+        if (ga == 1) {
+            // Front-most first; nodes off the stage (empty keys) last.
+            const std::vector<int>& ka = keys[a.get()];
+            const std::vector<int>& kb = keys[b.get()];
+            if (ka.empty() || kb.empty()) return !ka.empty() && kb.empty();
+            return kb < ka;
+        }
         return a->getFixedPriority() < b->getFixedPriority();
     });
     return out;

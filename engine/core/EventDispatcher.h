@@ -91,14 +91,11 @@ private:
     void dispatchCustom(EventCustom* event);
     // Listeners of one id in delivery order, each retained.
     std::vector<RefPtr<EventListener>> orderedListeners(const std::string& id);
-    void computeNodeOrder();
-    void collect(Node* node);
     void flushPendingAdds();
     void finishTouch(int id, const Vec2& location, EventTouch::EventCode code);
 
     std::map<std::string, std::vector<RefPtr<EventListener>>> m_listeners;  // by listener id, in order of registration
     std::vector<RefPtr<EventListener>> m_pendingAdds;
-    std::map<const Node*, size_t> m_nodeOrder;  // draw order of the nodes with listeners
     std::map<int, RefPtr<Touch>> m_touches;     // in progress, by id
     std::set<int> m_ignoredTouches;             // fingers ignored in single-touch mode
     int m_dispatching = 0;

@@ -263,10 +263,18 @@ void Scheduler::purgeDead() {
     // Callbacks are destroyed outside the lists: a destructor might schedule or unschedule.
     std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
     std::vector<std::unique_ptr<TimerEntry>> deadTimers;
+    // A stable compaction in place: the living keep their order, the dead move out (no buffer).
     auto sweep = [](auto& list, auto& out) {
-        auto mid = std::stable_partition(list.begin(), list.end(), [](const auto& e) { return !e->dead; });
-        for (auto it = mid; it != list.end(); ++it) out.push_back(std::move(*it));
-        list.erase(mid, list.end());
+        size_t kept = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i]->dead) {
+                out.push_back(std::move(list[i]));
+            } else {
+                if (kept != i) list[kept] = std::move(list[i]);
+                ++kept;
+            }
+        }
+        list.resize(kept);
     };
     sweep(m_updates, deadUpdates);
     sweep(m_pendingUpdates, deadUpdates);

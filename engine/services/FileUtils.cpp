@@ -94,11 +94,13 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
         return;
     }
     m_searchPaths.clear();
+    m_found.clear();
     for (const std::string& p : paths) m_searchPaths.push_back(withSlash(p));
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string p = withSlash(path);
+    m_found.clear();
     if (front) {
         m_searchPaths.insert(m_searchPaths.begin(), p);
     } else {
@@ -129,16 +131,18 @@ void FileUtils::setWritablePath(const std::string& path) { m_writablePath = with
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (isAbsolutePath(name)) return name;
+    if (auto it = m_found.find(name); it != m_found.end()) return it->second;
     for (const std::string& dir : m_searchPaths) {
         std::string candidate = dir + name;
-        if (isRegularFile(candidate)) return candidate;
+        if (isRegularFile(candidate)) return m_found.emplace(name, std::move(candidate)).first->second;
     }
     return "";
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
-    std::string path = fullPathForFilename(name);
-    return !path.empty() && isRegularFile(path);
+    // A relative name found in the search paths was a regular file when it was found.
+    if (!isAbsolutePath(name)) return !fullPathForFilename(name).empty();
+    return isRegularFile(name);
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -29,7 +30,9 @@ public:
     void setWritablePath(const std::string& path);
 
     // An absolute path is returned as it is; a relative name is looked up in the search paths and
-    // the first existing match is returned; "" when none exists.
+    // the first existing match is returned; "" when none exists. A match is remembered until the
+    // search paths change (resources do not move while the game runs; a play frame asks for the
+    // same few names hundreds of times); a miss is looked up again every time.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
@@ -55,6 +58,7 @@ private:
     FileUtils();
     std::vector<std::string> m_searchPaths;
     std::string m_writablePath;
+    mutable std::unordered_map<std::string, std::string> m_found;  // name -> full path
 };
 
 } // namespace eng

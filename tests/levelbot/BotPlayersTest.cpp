@@ -1,0 +1,97 @@
+// The bot's players on small boards written as level text: what each one picks.
+#include "tests/play_scene/PlaySceneFixture.h"
+#include "tools/levelbot/BotGame.h"
+#include "tools/levelbot/BotPlayers.h"
+
+namespace {
+
+using namespace playtest;
+using levelbot::Player;
+using levelbot::PlayerKind;
+
+// Three rows of red along the bottom, one row of green above them and yellow and cyan checks
+// above: the longest chain is red, greens make a straight line of seven.
+const char* const kRedsAndGreens =
+    "1 4 1 4 1 4 1\n4 1 4 1 4 1 4\n1 4 1 4 1 4 1\n4 1 4 1 4 1 4\n1 4 1 4 1 4 1\n"
+    "2 2 2 2 2 2 2\n3 3 3 3 3 3 3\n3 3 3 3 3 3 3\n3 3 3 3 3 3 3\n";
+
+class BotPlayersTest : public PlaySceneTest {
+protected:
+    static int colourOf(const nodemove& s, const std::vector<hPos>& c) {
+        return c.empty() ? 0 : s.game.cell(c.front()).saga.node->type.kind;
+    }
+    // Consecutive cells are chain neighbours and no cell comes twice.
+    static bool drawable(const nodemove& s, const std::vector<hPos>& c) {
+        for (size_t i = 0; i < c.size(); ++i) {
+            for (size_t j = 0; j < i; ++j)
+                if (c[i] == c[j]) return false;
+            if (i > 0 && !s.dwon->getNear(c[i], c[i - 1])) return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(BotPlayersTest, TheScriptedPlayerDrawsTheLongestChainTheHumanOneAShortChainForAnOpenGoal) {
+    start(levelSource("moves 20\ncolours yellow green red cyan\ngoal green 10", kRedsAndGreens));
+    untilBegun();
+    untilSettled();
+    Player scripted(PlayerKind::scripted, 1);
+    const std::vector<hPos> longest = scripted.choose(*scene);
+    EXPECT_TRUE(drawable(*scene, longest));
+    EXPECT_EQ(colourOf(*scene, longest), 3);
+    EXPECT_EQ(longest.size(), 21u) << "three full rows of red";
+
+    // Green is the only goal: the human-like player takes greens, never more than six.
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        Player human(PlayerKind::human, seed);
+        const std::vector<hPos> c = human.choose(*scene);
+        EXPECT_TRUE(drawable(*scene, c)) << "seed " << seed;
+        EXPECT_EQ(colourOf(*scene, c), 2) << "seed " << seed;
+        EXPECT_GE(c.size(), 3u);
+        EXPECT_LE(c.size(), static_cast<size_t>(Player::humanMaxChain));
+    }
+}
+
+TEST_F(BotPlayersTest, TheHumanPlayerGoesForIceUnderAChainAndVariesWithItsSeed) {
+    // Reds and greens alike, with ice under the greens only and an ice goal.
+    std::string ice;
+    for (int y = 0; y < 9; ++y) ice += y == 5 ? "I1 I1 I1 I1 I1 I1 I1\n" : ". . . . . . .\n";
+    const std::string source = levelSource("moves 20\ncolours yellow green red cyan\ngoal ice 7", kRedsAndGreens) + "\nice\n" + ice;
+    start(source);
+    untilBegun();
+    untilSettled();
+    std::set<std::vector<hPos>> picks;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        Player human(PlayerKind::human, seed);
+        const std::vector<hPos> c = human.choose(*scene);
+        EXPECT_EQ(colourOf(*scene, c), 2) << "seed " << seed << ": the chain over the ice";
+        picks.insert(c);
+    }
+    EXPECT_GT(picks.size(), 1u) << "every seed drew the same chain";
+}
+
+TEST_F(BotPlayersTest, AGameIsDecidedWonOrOutOfMoves) {
+    struct Case {
+        const char* header;
+        bool won;
+        const char* end;
+    };
+    const Case cases[] = {
+        {"moves 10\ncolours yellow green red cyan\ngoal red 6", true, "won"},
+        {"moves 2\ncolours yellow green red cyan\ngoal green 60", false, "out of moves"},
+    };
+    for (const Case& c : cases) {
+        installLevel(levelSource(c.header, kRedsAndGreens), 20);
+        driver = std::make_unique<eng::HeadlessDriver>();
+        Player human(PlayerKind::human, 5);
+        const levelbot::Outcome o = levelbot::playLevel(21, 5, human, [this] { driver->step(1); });
+        EXPECT_EQ(o.won, c.won) << c.header;
+        EXPECT_EQ(o.end, c.end) << c.header;
+        EXPECT_GT(o.score, 0) << c.header;
+        EXPECT_GE(o.chains, 1) << c.header;
+        if (!c.won) EXPECT_EQ(o.movesLeft, 0);
+        if (c.won) EXPECT_EQ(o.movesLeft, 10 - o.chains);
+    }
+}
+
+} // namespace
