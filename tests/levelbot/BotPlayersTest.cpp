@@ -93,8 +93,7 @@ TEST_F(BotPlayersTest, AGameIsDecidedWonOrOutOfMoves) {
         EXPECT_EQ(o.end, c.end) << c.header;
         EXPECT_GT(o.score, 0) << c.header;
         EXPECT_GE(o.chains, 1) << c.header;
-        if (!c.won) EXPECT_EQ(o.movesLeft, 0);
-        if (c.won) EXPECT_EQ(o.movesLeft, 10 - o.chains);
+        EXPECT_EQ(o.movesLeft, c.won ? 10 - o.chains : 0) << c.header;
     }
 }
 
