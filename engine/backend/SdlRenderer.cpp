@@ -23,6 +23,9 @@ public:
     int getPixelsHigh() const override { return m_h; }
     SDL_Texture* sdl() const { return m_tex; }
     bool isTarget() const { return m_target; }
+    // Every texel has alpha 255: drawn untranslucent, blending changes nothing.
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
     SdlRenderer* owner() const { return m_owner; }
     // The renderer is going away: it destroys the SDL texture itself.
     void detach() {
@@ -35,6 +38,7 @@ private:
     SDL_Texture* m_tex;
     int m_w, m_h;
     bool m_target;
+    bool m_opaque = false;
 };
 
 namespace {
@@ -61,6 +65,20 @@ SDL_BlendMode composed(const BlendFunc& b) {
 }
 
 SDL_Color sdlColor(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+bool allOpaque(const Image& image) {
+    const uint8_t* p = image.getData();
+    const size_t n = image.getDataLen();
+    for (size_t i = 3; i < n; i += 4)
+        if (p[i] != 255) return false;
+    return true;
+}
+
+// Alpha blending of an opaque texture under vertices of full alpha is a plain copy: drawn so, the
+// renderer skips reading and mixing the destination (the cheapest fill on every renderer).
+bool blendsLikeCopy(const BlendFunc& b) {
+    return b == BlendFunc::alphaNonPremultiplied() || b == BlendFunc::alphaPremultiplied();
+}
 
 } // namespace
 
@@ -414,10 +432,12 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     if (m_levels.empty()) m_levels.push_back(TargetLevel{nullptr, screenMapping(), {}});
     if (m_clipEmpty) return;
     SDL_Texture* tex = nullptr;
+    bool opaque = false;
     if (texture) {
         // Consecutive draws mostly share a texture: look it up once.
         if (texture == m_lastTexture) {
             tex = m_lastSdlTexture;
+            opaque = m_lastOpaque;
         } else {
             auto* st = dynamic_cast<SdlTexture*>(texture);
             if (!st || st->owner() != this || !st->sdl()) {
@@ -427,13 +447,20 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
                 return;
             }
             tex = st->sdl();
+            opaque = st->isOpaque();
             m_lastTexture = texture;
             m_lastSdlTexture = tex;
+            m_lastOpaque = opaque;
         }
         if (level().target && tex == level().target->sdl()) {
             if (m_warned.insert("self").second) serviceLog("RENDER: a render target was drawn into itself; skipped\n");
             return;
         }
+    }
+    if (opaque && blendsLikeCopy(blend)) {
+        bool full = true;
+        for (size_t i = 0; i < vertexCount && full; ++i) full = vertices[i].color.a == 255;
+        if (full) blend = BlendFunc::disable();
     }
     if (!(blend == m_lastBlend) || !m_lastBlendValid) {
         m_lastBlend = blend;
@@ -525,6 +552,7 @@ RefPtr<Texture> SdlRenderer::createTexture(const Image& image) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     auto* tex = new SdlTexture(this, t, image.getWidth(), image.getHeight(), false);
+    tex->setOpaque(allOpaque(image));
     m_textures.insert(tex);
     return RefPtr<Texture>(tex, false);
 }

@@ -154,6 +154,7 @@ private:
     // The last texture and blend function drawn and what they map to.
     const Texture* m_lastTexture = nullptr;
     SDL_Texture* m_lastSdlTexture = nullptr;
+    bool m_lastOpaque = false;
     BlendFunc m_lastBlend;
     bool m_lastBlendValid = false;
     SdlBlend m_lastSdlBlend;
