@@ -11,6 +11,7 @@
 #include "pieces/nodenode.h"
 #include "vesk/hTimer.h"
 
+#include <algorithm>
 #include <cmath>
 
 using __vesk__::hPos;
@@ -41,8 +42,7 @@ void nodedwon::onEnter() {
     Node::onEnter();
     if (m_outlineTexture && !m_outlineTexture->getParent() && getParent()) {
         getParent()->addChild(m_outlineTexture.get(), getLocalZOrder() + 1);
-        const eng::Size win = eng::Director::getInstance()->getWinSize();
-        m_outlineTexture->setPosition(getPosition() + eng::Vec2(win.width / 2.0f, win.height / 2.0f));
+        placeOutlinePicture();
     }
 }
 
@@ -107,19 +107,44 @@ void nodedwon::buildOutlinePicture() {
         }
     }
 
-    const eng::Size win = eng::Director::getInstance()->getWinSize();
-    if (!m_outlineTexture) m_outlineTexture = eng::RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    // The picture is as large as the outline (whole units, a unit of room for the filtering of
+    // its edges), not the window: every frame fills only what the outline covers.
+    float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    bool any = false;
+    for (eng::Node* line : getChildren()) {
+        const eng::Rect r = line->getBoundingBox();
+        if (!any) x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+        x0 = std::min(x0, r.minX()), y0 = std::min(y0, r.minY());
+        x1 = std::max(x1, r.maxX()), y1 = std::max(y1, r.maxY());
+        any = true;
+    }
+    x0 = std::floor(x0) - 1, y0 = std::floor(y0) - 1, x1 = std::ceil(x1) + 1, y1 = std::ceil(y1) + 1;
+    const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+    if (!m_outlineTexture || m_outlineTexture->getContentSize().width != float(w) ||
+        m_outlineTexture->getContentSize().height != float(h)) {
+        if (m_outlineTexture) m_outlineTexture->removeFromParentAndCleanup(true);
+        m_outlineTexture = eng::RenderTexture::create(w, h);
+    }
     if (!m_outlineTexture) return;
+    m_outlineOrigin = {x0, y0};
     if (m_outlineTexture->getParent() != getParent()) {
         m_outlineTexture->removeFromParentAndCleanup(true);
         if (getParent()) getParent()->addChild(m_outlineTexture.get(), getLocalZOrder() + 1);
     }
-    m_outlineTexture->setPosition(getPosition() + eng::Vec2(win.width / 2.0f, win.height / 2.0f));
+    placeOutlinePicture();
+    // Whole-unit origin, as the window's own pixels: the lines land on the pixels they would
+    // have on screen.
+    m_outlineTexture->setViewportOrigin(getPosition() + m_outlineOrigin);
     m_outlineTexture->beginWithClear(0, 0, 0, 0);
     Node::setVisible(true);
     m_outlineTexture->visitNode(this);
     Node::setVisible(false);
     m_outlineTexture->end();
+}
+
+void nodedwon::placeOutlinePicture() {
+    const eng::Size size = m_outlineTexture->getContentSize();
+    m_outlineTexture->setPosition(getPosition() + m_outlineOrigin + eng::Vec2(size.width / 2.0f, size.height / 2.0f));
 }
 
 // ---- settling --------------------------------------------------------------------------------------

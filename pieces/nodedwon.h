@@ -62,6 +62,7 @@ protected:
 
 private:
     void buildOutlinePicture();
+    void placeOutlinePicture();
     bool isReserved(const __vesk__::hPos& p) const;
     bool fillCell(const __vesk__::hPos& p, nodedata& q);
     bool settleCheck();
@@ -70,5 +71,6 @@ private:
     GravityMap m_map;
     eng::RefPtr<eng::RenderTexture> m_outlineTexture;
     eng::Node* m_pieceLayer = nullptr;
+    eng::Vec2 m_outlineOrigin; // the picture's bottom-left corner in this node's space
     int m_drawFrames = 0; // frames for which the draw hook asks to be called after rsGame
 };
