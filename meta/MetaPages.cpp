@@ -5,6 +5,7 @@
 #include "meta/Manasy.h"
 #include "meta/PageGold.h"
 #include "meta/PageLife.h"
+#include "meta/PlatformServices.h"
 #include "meta/shared/LifeGold.h"
 
 void registerMetaPages()
@@ -16,4 +17,5 @@ void registerMetaPages()
         if (PageLife* page = PageLife::create()) parent->addChild(page, z);
     });
     LifeGold::setSignInOpener([](eng::Node* parent, int) { Manasy::showthis(parent); });
+    installPlatformServices();
 }

@@ -5,6 +5,8 @@
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "meta/MapHooks.h"
+#include "meta/PlatformServices.h"
+#include "qzos/android/QZMenuAndroidPrivacyPolicy.h"
 #include "meta/PageMap.h"
 #include "meta/shared/PageData.h"
 #include "meta/shared/sceneTip.h"
@@ -92,10 +94,8 @@ bool PageMain::init()
     addChild(m_more, 11);
     pulse(m_more, true);
 
-    if (eng::Node* privacy = MapHooks::createPrivacyButton()) {
-        privacy->setPosition(qz_vsAt(0.5f, 0.018f));
-        addChild(privacy, 30);
-    }
+    installPlatformServices();  // the share and more-games buttons below need them
+    QZMenuAndroidPrivacyPolicy::Create(this, 0.5f, 0.018f);
     hSNode::PlayBack("music/bg.mp3");
     return true;
 }

@@ -33,6 +33,7 @@ struct RunState {
     // At most one heartbeat on the wire: a stuck server must not pile up requests and sockets.
     bool heartbeatInFlight = false;
     bool heartbeatWaiting = false;  // one was asked for meanwhile; it goes when the first ends
+    bool serverAllowed = false;
 };
 
 RunState s_run;
@@ -200,9 +201,11 @@ void qz_httpOnHeartBeat(const std::string& requestName, const std::string& url, 
     auto& offers = qz_adOffers();
     if (value(values, "server_ad") != "true") {
         info->serverAd = false;
+        s_run.serverAllowed = false;
         offers.clear();
         return;
     }
+    s_run.serverAllowed = true;
     info->secBetweenAd = number(values, "sec_between_ad", url);
     info->chartboostPercent = number(values, "v2_chartboost_percent", url);
     info->chartboostEnable = number(values, "v2_chartboost_enable", url);
@@ -301,6 +304,11 @@ void qz_adShowAdEx(bool allowRate, bool allowAdmob, bool allowChartboost, bool a
     }
     if (allowPromote && qz_osCanShowPromote())
         qz_osShowPromote();
+}
+
+bool qz_adServerAllowsAds()
+{
+    return s_run.serverAllowed && QZ_AD_INFO::getInstance()->serverAd;
 }
 
 bool qz_canShowAd()

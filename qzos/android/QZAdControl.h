@@ -41,5 +41,8 @@ void qz_osShowPromote();
 void qz_adSetRatePrompt(std::function<bool()> isNeedRate, std::function<void()> showRate);
 // The wall clock of the ad rules (seconds since 1970); null restores qz_timeNowSec.
 void qz_adSetClock(std::function<double()> now);
+// True once a server answer of this run allowed ads ("server_ad" true); the desktop shows its
+// house promotion only then.
+bool qz_adServerAllowsAds();
 // Forgets the timers, the rating chance and the offers: the state of a fresh run.
 void qz_adResetRun();

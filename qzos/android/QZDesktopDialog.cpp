@@ -19,6 +19,18 @@ const char* const kFont = "Arial";
 
 std::vector<QZDesktopDialog*> s_shown;  // not owned: each removes itself when it goes away
 
+// A plate with its caption centred, as one node of the plate's size.
+eng::Node* buttonLook(const std::string& caption, float width, const eng::Color4B& colour)
+{
+    eng::Node* look = eng::Node::create();
+    look->setContentSize({width, kButtonHeight});
+    look->addChild(eng::LayerColor::create(colour, width, kButtonHeight));
+    eng::Label* label = eng::Label::createWithSystemFont(caption, kFont, 28);
+    label->setPosition(width * 0.5f, kButtonHeight * 0.5f);
+    look->addChild(label, 1);
+    return look;
+}
+
 } // namespace
 
 QZDesktopDialog* QZDesktopDialog::show(const std::string& title, const std::string& text,
@@ -93,15 +105,8 @@ bool QZDesktopDialog::build(const std::string& title, const std::string& text, s
     const size_t n = m_choices.size();
     const float slot = inner / float(n);
     for (size_t i = 0; i < n; ++i) {
-        auto* back = eng::LayerColor::create({70, 130, 180, 255}, slot - 20, kButtonHeight);
-        auto* backDown = eng::LayerColor::create({40, 90, 140, 255}, slot - 20, kButtonHeight);
-        QZMenu* b = QZMenu::createWithNode(back, backDown);
-        eng::Label* caption = eng::Label::createWithSystemFont(m_choices[i].caption, kFont, 28);
-        caption->setPosition((slot - 20) * 0.5f, kButtonHeight * 0.5f);
-        back->addChild(caption);
-        eng::Label* captionDown = eng::Label::createWithSystemFont(m_choices[i].caption, kFont, 28);
-        captionDown->setPosition((slot - 20) * 0.5f, kButtonHeight * 0.5f);
-        backDown->addChild(captionDown);
+        QZMenu* b = QZMenu::createWithNode(buttonLook(m_choices[i].caption, slot - 20, {70, 130, 180, 255}),
+                                           buttonLook(m_choices[i].caption, slot - 20, {40, 90, 140, 255}));
         b->setEffectEnable(false);
         b->setPosition(kPadding + slot * (float(i) + 0.5f), kPadding + kButtonHeight * 0.5f);
         b->setMenuCallback([this, i](eng::Ref*) { choose(i); });

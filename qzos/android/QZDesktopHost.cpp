@@ -1,9 +1,18 @@
-// The desktop host: system facts, logged dialogs and pages, no ads.
+// The desktop host: system facts, the game's own dialogs for links, rating and sharing, and the
+// house promotion.
 #include "qzos/android/QZDesktopHost.h"
 
+#include "qzos/android/QZAdControl.h"
 #include "qzos/android/QZAndroidSettings.h"
+#include "qzos/android/QZDesktopDialog.h"
+#include "qzos/android/QZShare.h"
+#include "qzos/android/QZSnapShoot.h"
+#include "qzos/core/QZFile.h"
 #include "qzos/core/QZLog.h"
+#include "qzos/core/QZPlatform.h"
 #include "qzos/core/QZText.h"
+
+#include <filesystem>
 
 #include <clocale>
 #include <cstdlib>
@@ -97,37 +106,119 @@ void QZDesktopHost::record(const std::string& utf8)
     m_calls.push_back(utf8);
 }
 
+void QZDesktopHost::open(const std::string& url)
+{
+    if (!m_opener) {
+        __QZUTF8LOG2("HOST: no browser opener installed; not opening %s\n", url.c_str());
+        return;
+    }
+    if (!m_opener(url)) __QZUTF8LOG2("HOST: the browser could not be started for %s\n", url.c_str());
+}
+
+void QZDesktopHost::confirmAndOpen(const std::string& title, const std::string& text, const std::string& url,
+                                   const std::string& yes, const std::string& no)
+{
+    const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    if (!web) {
+        QZDesktopDialog::show(title, "There is no web page to open for this app" +
+                                         (url.empty() ? std::string(".") : ": \"" + url + "\"."), {{"OK", nullptr}});
+        return;
+    }
+    QZDesktopDialog::show(title, text + "\n" + url, {{yes, [this, url] { open(url); }}, {no, nullptr}});
+}
+
 void QZDesktopHost::confirmURL(const std::string& title, const std::string& text, const std::string& url,
                                const std::string& yesCaption, const std::string& noCaption)
 {
     record("confirmURL(" + qz_gbkToUtf8(title) + "|" + qz_gbkToUtf8(text) + "|" + qz_gbkToUtf8(url) + "|" +
            qz_gbkToUtf8(yesCaption) + "|" + qz_gbkToUtf8(noCaption) + ")");
+    confirmAndOpen(qz_gbkToUtf8(title), qz_gbkToUtf8(text) + "\nOpen this address in your browser?", qz_gbkToUtf8(url),
+                   qz_gbkToUtf8(yesCaption), qz_gbkToUtf8(noCaption));
 }
 
 void QZDesktopHost::rate(const std::string& appName, const std::string& appUrl)
 {
     record("rate(" + qz_gbkToUtf8(appName) + "|" + qz_gbkToUtf8(appUrl) + ")");
+    const std::string name = qz_gbkToUtf8(appName), url = qz_gbkToUtf8(appUrl);
+    QZDesktopDialog::show("Rate " + name, "Enjoying " + name + "? Rate it on its store page:\n" + url,
+                          {{"Rate", [this, url] {
+                                open(url);
+                                qz_setNeverRate();  // rated: this version asks no more
+                            }},
+                           {"Later", nullptr},
+                           {"Never", [] { qz_setNeverRate(); }}});
 }
 
 void QZDesktopHost::showMoreApps(const std::string& url)
 {
     record("showMoreApps(" + qz_gbkToUtf8(url) + ")");
+    // The phone's host opens both kinds of page through this one call; the title tells them apart.
+    const std::string address = qz_gbkToUtf8(url);
+    bool privacy = false;
+    for (const QZStoreAccount& a : qz_storeAccounts()) privacy = privacy || address == a.privacyPage;
+    confirmAndOpen(privacy ? "Privacy policy" : "More games", "Open this address in your browser?", address, "Open",
+                   "Cancel");
+}
+
+std::string QZDesktopHost::sharedFolder()
+{
+    return qz_gbkToUtf8(qz_fileGetSaveDir()) + "shared/";
 }
 
 void QZDesktopHost::shareScreen(const std::wstring& text, const std::string& screenshotPath)
 {
     record("shareScreen(" + qz_wcharToUtf8(text) + "|" + qz_gbkToUtf8(screenshotPath) + ")");
+    namespace fs = std::filesystem;
+    const std::string folder = sharedFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // One name for the picture and its text, from the time of sharing.
+    const std::string stem = qz_snapShootFileName(0, 0, "");
+    const std::string base = folder + stem.substr(0, stem.find("_0x0"));
+    bool ok = !ec;
+    if (ok) fs::copy_file(qz_gbkToUtf8(screenshotPath), base + ".jpg", fs::copy_options::overwrite_existing, ec);
+    ok = ok && !ec;
+    if (ok) {
+        std::ofstream out(base + ".txt", std::ios::binary | std::ios::trunc);
+        out << qz_wcharToUtf8(text) << '\n';
+        out.close();
+        ok = bool(out);
+    }
+    if (!ok) {
+        __QZUTF8LOG2("HOST: sharing failed: %s: %s\n", folder.c_str(), ec ? ec.message().c_str() : "write failed");
+        QZDesktopDialog::show("Share", "The screenshot could not be saved in\n" + folder, {{"OK", nullptr}});
+        return;
+    }
+    QZDesktopDialog::show("Share", "Screenshot and text saved as\n" + base + ".jpg\n" + base + ".txt",
+                          {{"OK", nullptr}});
 }
 
 bool QZDesktopHost::hasSDCard()
 {
-    struct stat st {};
-    return ::stat(getenv("HOME") ? getenv("HOME") : "/", &st) == 0 && S_ISDIR(st.st_mode);
+    return qz_osMakeSurePathExistWin32Only(qz_fileGetSaveDir());
 }
 
 std::wstring QZDesktopHost::getSDCardPath()
 {
-    return w(envOr("HOME", "/"));
+    std::string dir = qz_fileGetSaveDir();
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return qz_gbkToWchar(dir);
+}
+
+bool QZDesktopHost::canShowAdmob()
+{
+    return m_admobReady || qz_adServerAllowsAds();
+}
+
+const std::vector<std::string>& QZDesktopHost::housePromotions()
+{
+    static const std::vector<std::string> kTexts = {
+        "Chains of six or more make row and column clearers: link them for a cross blast.",
+        "Stuck on a level? The hammer smashes any one piece, ice and nets included.",
+        "Sign in every day: the seventh day of the ladder pays the most masonry.",
+        "Share the game from the map and earn masonry for boosters and extra moves.",
+    };
+    return kTexts;
 }
 
 void QZDesktopHost::showCB()
@@ -138,6 +229,9 @@ void QZDesktopHost::showCB()
 void QZDesktopHost::showAdmob()
 {
     record("showAdmob()");
+    const auto& texts = housePromotions();
+    const std::string& text = texts[m_nextPromotion++ % texts.size()];
+    QZDesktopDialog::show("Promotion: a tip from Link Buddies", text, {{"Close", nullptr}});
 }
 
 std::wstring QZDesktopHost::getInfo(QZHostInfo which)

@@ -41,8 +41,10 @@ bool qz_jniRegisterNatives(JNIEnv* env, jclass qzUtilClass)
          reinterpret_cast<void*>(&Java_org_linkgame_host_QZUtil_nativePauseOnGL)},
         {const_cast<char*>("nativeResumeOnGL"), const_cast<char*>("()V"),
          reinterpret_cast<void*>(&Java_org_linkgame_host_QZUtil_nativeResumeOnGL)},
+        {const_cast<char*>("doNeverRateGL"), const_cast<char*>("()V"),
+         reinterpret_cast<void*>(&Java_org_linkgame_host_QZUtil_doNeverRateGL)},
     };
-    if (env->RegisterNatives(qzUtilClass, kMethods, 3) == JNI_OK)
+    if (env->RegisterNatives(qzUtilClass, kMethods, sizeof kMethods / sizeof kMethods[0]) == JNI_OK)
         return true;
     env->ExceptionClear();
     __QZLOG2("JNI: could not register the native methods of QZUtil\n");

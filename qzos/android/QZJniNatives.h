@@ -5,7 +5,7 @@
 
 #include <jni.h>
 
-// Registers nativeInitOnGL, nativePauseOnGL and nativeResumeOnGL on `qzUtilClass`; true on success.
+// Registers nativeInitOnGL, nativePauseOnGL, nativeResumeOnGL and doNeverRateGL on `qzUtilClass`; true on success.
 bool qz_jniRegisterNatives(JNIEnv* env, jclass qzUtilClass);
 
 // The Java class (slashed form) whose native methods are exported below.
@@ -17,4 +17,6 @@ extern "C" {
 JNIEXPORT void JNICALL Java_org_linkgame_host_QZUtil_nativeInitOnGL(JNIEnv* env, jobject self);
 JNIEXPORT void JNICALL Java_org_linkgame_host_QZUtil_nativePauseOnGL(JNIEnv* env, jobject self);
 JNIEXPORT void JNICALL Java_org_linkgame_host_QZUtil_nativeResumeOnGL(JNIEnv* env, jobject self);
+// void doNeverRateGL(): the player declined the rating prompt for good (qz_setNeverRate, QZShare.cpp).
+JNIEXPORT void JNICALL Java_org_linkgame_host_QZUtil_doNeverRateGL(JNIEnv* env, jobject self);
 }

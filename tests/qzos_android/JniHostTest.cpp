@@ -82,7 +82,7 @@ TEST_F(JniHostTest, DialogsPagesAndSharingReachJavaWithTheirTexts)
     EXPECT_EQ(calls[0], (Call {"doConfirmURLOnGL", kUtf8Title, "text", "https://example.org/app", kUtf8Yes, "No"}));
     EXPECT_EQ(calls[1], (Call {"doRateOnGL", kUtf8Title, "https://example.org/details?id=x"}));
     EXPECT_EQ(calls[2], (Call {"doShowMoreAppsGL", "https://example.org/more"}));
-    EXPECT_EQ(calls[3], (Call {"doShareScreenGL", "\xE5\x88\x86\xE4\xBA\xAB \xF0\x9F\x98\x80", "shot.png", "false"}));
+    EXPECT_EQ(calls[3], (Call {"doShareScreenGL", "\xE5\x88\x86\xE4\xBA\xAB \xF0\x9F\x98\x80", "shot.png", "false", ""}));
     EXPECT_EQ(calls[4], (Call {"doMsgBoxOnGL", kUtf8Title, "7 " + kUtf8Yes}));
 }
 

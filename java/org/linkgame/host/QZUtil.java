@@ -28,6 +28,8 @@ public class QZUtil {
     public native void nativeInitOnGL();
     public native void nativePauseOnGL();
     public native void nativeResumeOnGL();
+    // The player declined the rating prompt for good.
+    public native void doNeverRateGL();
 
     private static synchronized void record(String name, String... args) {
         StringBuilder b = new StringBuilder(name);
@@ -66,8 +68,31 @@ public class QZUtil {
     public void doShowMoreAppsGL(String url) {
         record("doShowMoreAppsGL", url);
     }
+    // The desktop keeps what would be shared: the screenshot and its text in a "shared" folder
+    // beside the screenshot, under one name of the time of sharing.
     public void doShareScreenGL(String text, String path) {
-        record("doShareScreenGL", text, path, Boolean.toString(new File(path).isFile()));
+        File shot = new File(path);
+        String kept = "";
+        try {
+            File folder = new File(shot.getAbsoluteFile().getParentFile(), "shared");
+            if (!folder.isDirectory() && !folder.mkdirs()) {
+                throw new java.io.IOException("cannot create " + folder);
+            }
+            String stem = new SimpleDateFormat("yyyy-MM-dd_HH-mm-ss_SSS").format(new Date());
+            File picture = new File(folder, stem + ".jpg");
+            java.nio.file.Files.copy(shot.toPath(), picture.toPath(), java.nio.file.StandardCopyOption.REPLACE_EXISTING);
+            java.nio.file.Files.write(new File(folder, stem + ".txt").toPath(),
+                                      (text + "\n").getBytes(java.nio.charset.StandardCharsets.UTF_8));
+            kept = picture.getPath();
+        } catch (java.io.IOException e) {
+            System.err.println("QZUtil: sharing failed: " + e.getMessage());
+        }
+        record("doShareScreenGL", text, path, Boolean.toString(shot.isFile()), kept);
+    }
+    // What the rating prompt's "never" does on the phone: tell the native side.
+    public void declineRating() {
+        record("declineRating");
+        doNeverRateGL();
     }
 
     // ---- storage ----
