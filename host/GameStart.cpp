@@ -2,9 +2,11 @@
 #include "host/GameStart.h"
 
 #include "board/nodefile.h"
+#include "engine/backend/SdlOpenUrl.h"
 #include "engine/services/FileUtils.h"
 #include "meta/MetaPages.h"
 #include "meta/shared/PageData.h"
+#include "qzos/android/QZDesktopHost.h"
 #include "qzos/core/QZGateAtlas.h"
 #include "vesk/hSNode.h"
 #include "vesk/hTimer.h"
@@ -20,6 +22,8 @@ bool startGame(eng::SdlApp& app, const HostOptions& o)
     __vesk__::hTimer::getInstance();
     __vesk__::hSNode::setMusicOn(PageData::getInstance()->soundOn != 0);
     registerMetaPages();
+    // Links the player confirmed in the game's dialog open in the system's browser.
+    QZDesktopHost::getInstance().setUrlOpener(&eng::sdlOpenUrl);
     return true;
 }
 

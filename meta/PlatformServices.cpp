@@ -1,11 +1,13 @@
-// installPlatformServices: settings callback, map and title hooks, the desktop's browser.
+// installPlatformServices: settings callback, map and title hooks.
 #include "meta/PlatformServices.h"
 
-#include "engine/backend/SdlOpenUrl.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "meta/MapHooks.h"
+#include "qzos/android/QZAdControl.h"
 #include "qzos/android/QZAppSettings.h"
-#include "qzos/android/QZDesktopHost.h"
 #include "qzos/android/QZShare.h"
+#include "qzos/core/QZAdRequest.h"
 
 void installPlatformServices()
 {
@@ -15,6 +17,8 @@ void installPlatformServices()
     qz_setSettingsCallback([] { qz_set_share_url_android(GAME_NAME, GAME_STORE_URL); });
     MapHooks::setShareScreen(&qz_shareScreen);
     MapHooks::setShowMoreApps(&qz_adShowMoreApps);
-    // Only what the player confirmed in the game's dialog reaches the browser.
-    QZDesktopHost::getInstance().setUrlOpener(&eng::sdlOpenUrl);
+    qz_adInstallRequestHandlers({&qz_adShowAd, &qz_adShowBanner});
+    // Back from the background: an ad or a promotion may appear, never the rating prompt.
+    eng::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        eng::EVENT_COME_TO_FOREGROUND, [](eng::EventCustom*) { qz_adShowAdEx(false, true, true, true); });
 }

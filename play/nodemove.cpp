@@ -17,6 +17,7 @@
 #include "pieces/nodetone.h"
 #include "pieces/nodettwo.h"
 #include "play/nodeline.h"
+#include "qzos/core/QZAdRequest.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZIni.h"
 #include "qzos/core/QZRand.h"
@@ -312,10 +313,13 @@ void nodemove::startTremble() {
 void nodemove::onEnter() {
     eng::Layer::onEnter();
     nodenode::__nodemove__ = this;
+    qz_adRequestBanner(true);
+    qz_adRequestShowAd();
 }
 
 void nodemove::onExit() {
     eng::Layer::onExit();
+    qz_adRequestBanner(false);
     if (nodenode::__nodemove__ == this) nodenode::__nodemove__ = nullptr;
 }
 

@@ -306,6 +306,18 @@ void qz_adShowAdEx(bool allowRate, bool allowAdmob, bool allowChartboost, bool a
         qz_osShowPromote();
 }
 
+namespace {
+bool s_banner = false;
+}
+
+void qz_adShowBanner(bool on)
+{
+    if (on != s_banner) __QZLOG2("AD: banner %s\n", on ? "on" : "off");
+    s_banner = on;
+}
+
+bool qz_adIsBannerShown() { return s_banner; }
+
 bool qz_adServerAllowsAds()
 {
     return s_run.serverAllowed && QZ_AD_INFO::getInstance()->serverAd;

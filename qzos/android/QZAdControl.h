@@ -41,6 +41,10 @@ void qz_osShowPromote();
 void qz_adSetRatePrompt(std::function<bool()> isNeedRate, std::function<void()> showRate);
 // The wall clock of the ad rules (seconds since 1970); null restores qz_timeNowSec.
 void qz_adSetClock(std::function<double()> now);
+// The advertising banner of the screens: the phone's host has no banner method, so this only keeps
+// and logs the state.
+void qz_adShowBanner(bool on);
+bool qz_adIsBannerShown();
 // True once a server answer of this run allowed ads ("server_ad" true); the desktop shows its
 // house promotion only then.
 bool qz_adServerAllowsAds();

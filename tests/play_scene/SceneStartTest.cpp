@@ -1,8 +1,10 @@
 // The play scene's start: the level picked is the level loaded, the goal popup and the moment play
-// begins with and without a tap, the goals listed in tag order.
+// begins with and without a tap, the goals listed in tag order, the ad requests on entering.
 #include "tests/play_scene/PlaySceneFixture.h"
 
 #include "meta/shared/PageData.h"
+#include "qzos/core/QZAdRequest.h"
+#include "qzos/core/QZScene.h"
 
 namespace {
 
@@ -90,6 +92,28 @@ TEST_F(PlaySceneTest, ChosenPreLevelBoostersHandThePopupsEndToUpFirst) {
     driver->step();
     EXPECT_TRUE(scene->isStart);
     EXPECT_FALSE(__vesk__::hTimer::getInstance()->auto_func_isRuningByTag(scene, 0));
+}
+
+} // namespace
+
+namespace {
+
+using namespace playtest;
+
+// Entering the play scene asks the ad service for an interstitial and the banner; leaving it takes
+// the banner away.
+TEST_F(PlaySceneTest, EnteringAsksForAnAdAndTheBannerLeavingHidesTheBanner) {
+    int ads = 0;
+    std::vector<bool> banner;
+    qz_adInstallRequestHandlers({[&] { ++ads; }, [&](bool on) { banner.push_back(on); }});
+    start(levelSource("moves 20\ncolours green\ngoal green 9", kGreens));
+    EXPECT_EQ(ads, 1);
+    EXPECT_EQ(banner, std::vector<bool>{true});
+    driver->runScene(QZScene::create());
+    driver->step(2);
+    EXPECT_EQ(ads, 1);
+    EXPECT_EQ(banner, (std::vector<bool>{true, false}));
+    qz_adInstallRequestHandlers({});
 }
 
 } // namespace
