@@ -87,7 +87,10 @@ bool NodemoveReplay::parse(const std::string& text, const std::string& file, Nod
         }
         Touch t;
         if (w.size() != 5) return fail("want '<frame> down|move|up|cancel <id> <x> <y>', got " + std::to_string(w.size()) + " words");
-        if (!parseLong(w[0], 0, 1ll << 40, v)) return fail("bad frame number '" + w[0] + "'");
+        if (!parseLong(w[0], 0, 0x7FFFFFFFFFFFFFFFll, v)) return fail("bad frame number '" + w[0] + "'");
+        if (uint64_t(v) > maxFrame)
+            return fail("frame " + w[0] + " is past the longest a level may last (" + std::to_string(maxFrame) +
+                        " frames, an hour)");
         t.frame = static_cast<uint64_t>(v);
         if (!r.touches.empty() && t.frame < r.touches.back().frame) return fail("frame " + w[0] + " comes before the previous touch's");
         if (w[1] == "down") t.phase = Phase::began;

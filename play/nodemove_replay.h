@@ -25,6 +25,10 @@ public:
         eng::Vec2 point;     // design coordinates
     };
 
+    // The longest a recorded level may last: an hour of frames at 60 a second. A larger frame number
+    // would have a replay step an empty board for days.
+    static constexpr uint64_t maxFrame = 60ull * 60 * 60;
+
     int level = 1;      // as shown on the map: 1 .. 135
     uint32_t seed = 1;  // seeds the board's generator and every other random source
     std::vector<Touch> touches;
@@ -34,7 +38,8 @@ public:
     //   level 12
     //   seed 42
     //   <frame> down|move|up|cancel <id> <x> <y>
-    // Frames never decrease. On bad text: false, and `error` names the file, the line and the fault.
+    // Frames never decrease and never pass maxFrame. On bad text: false, and `error` names the file,
+    // the line and the fault.
     static bool parse(const std::string& text, const std::string& file, NodemoveReplay& out, std::string& error);
     std::string format() const;
     static bool load(const std::string& path, NodemoveReplay& out, std::string& error);

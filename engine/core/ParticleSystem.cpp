@@ -15,6 +15,11 @@ namespace eng {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+// Limits of what a particle file may ask for. The game's files hold at most a few hundred particles
+// per system; the cap keeps a damaged file from taking gigabytes. Every other setting (positions,
+// speeds, sizes, colours, times) is a float far inside this bound.
+constexpr int kMaxParticlesPerSystem = 10000;
+constexpr double kLargestSetting = 1.0e7;
 
 uint32_t g_seedSequence = 0x5EED1234u;
 
@@ -170,24 +175,36 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& dirname) {
     const std::string src = m_plistFile.empty() ? std::string("<dictionary>") : m_plistFile;
-    auto num = [&](const char* key, float fallback = 0.0f) {
-        auto it = d.find(key);
-        return it == d.end() ? fallback : it->second.asFloat();
+    // Every number of the file is checked before it is converted: a missing key gives its fallback;
+    // a value that is no finite number in [lo, hi] is logged with the file and the key and gives the
+    // fallback too. Nothing past this point sees a NaN, an infinity or a value no float holds.
+    auto num = [&](const char* key, float fallback = 0.0f, double lo = -kLargestSetting, double hi = kLargestSetting) {
+        auto found = d.find(key);
+        if (found == d.end()) return fallback;
+        const double v = found->second.asDouble();
+        if (std::isfinite(v) && v >= lo && v <= hi) return float(v);
+        serviceLog("PARTICLE: %s: key \"%s\" is %s, outside %g..%g; %g used\n", src.c_str(), key,
+                   found->second.asString().c_str(), lo, hi, double(fallback));
+        return fallback;
     };
     auto it = d.find("maxParticles");
-    const int total = it == d.end() ? 0 : it->second.asInt();
-    if (total <= 0) {
+    const double wanted = it == d.end() ? 0.0 : it->second.asDouble();
+    if (!std::isfinite(wanted) || wanted < 1) {
         serviceLog("PARTICLE: %s: key \"maxParticles\" is missing or not a positive number\n", src.c_str());
         return false;
     }
+    int total = int(std::min<double>(wanted, kMaxParticlesPerSystem));
+    if (wanted > kMaxParticlesPerSystem)
+        serviceLog("PARTICLE: %s: key \"maxParticles\" is %s, more than the %d a system may hold; %d used\n",
+                   src.c_str(), it->second.asString().c_str(), kMaxParticlesPerSystem, kMaxParticlesPerSystem);
     if (!initWithTotalParticles(total)) return false;
 
     ParticleSettings s;
     s.angle = num("angle");
     s.angleVar = num("angleVariance");
-    s.duration = num("duration", -1.0f);
+    s.duration = num("duration", -1.0f, -1.0, kLargestSetting);
     BlendFunc::Factor bs = BlendFunc::SRC_ALPHA, bd = BlendFunc::ONE_MINUS_SRC_ALPHA;
-    const int glSrc = int(num("blendFuncSource", 770)), glDst = int(num("blendFuncDestination", 771));
+    const int glSrc = int(num("blendFuncSource", 770, 0, 0xFFFF)), glDst = int(num("blendFuncDestination", 771, 0, 0xFFFF));
     if (!blendFactorFromGL(glSrc, bs))
         serviceLog("PARTICLE: %s: key \"blendFuncSource\": unknown blend factor %d; source alpha used\n", src.c_str(), glSrc);
     if (!blendFactorFromGL(glDst, bd))
@@ -210,7 +227,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     s.startSpinVar = num("rotationStartVariance");
     s.endSpin = num("rotationEnd");
     s.endSpinVar = num("rotationEndVariance");
-    s.emitterMode = int(num("emitterType"));
+    s.emitterMode = int(num("emitterType", 0, -1e9, 1e9));
     if (s.emitterMode != 0 && s.emitterMode != 1) {
         serviceLog("PARTICLE: %s: key \"emitterType\" is %d (want 0 or 1); gravity mode used\n", src.c_str(), s.emitterMode);
         s.emitterMode = 0;
@@ -229,11 +246,11 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     s.endRadiusVar = num("minRadiusVariance");
     s.rotatePerSecond = num("rotatePerSecond");
     s.rotatePerSecondVar = num("rotatePerSecondVariance");
-    s.life = num("particleLifespan");
+    s.life = num("particleLifespan", 0.0f, 0.0, kLargestSetting);
     s.lifeVar = num("particleLifespanVariance");
-    if (auto e = d.find("emissionRate"); e != d.end() && e->second.asFloat() > 0) s.emissionRate = e->second.asFloat();
+    if (const float rate = num("emissionRate", 0.0f, 0.0, kLargestSetting); rate > 0) s.emissionRate = rate;
     else s.emissionRate = s.life > 0 ? float(total) / s.life : float(total);
-    if (auto p = d.find("positionType"); p != d.end()) s.positionType = std::clamp(p->second.asInt(), 0, 2);
+    s.positionType = int(num("positionType", float(s.positionType), 0, 2));
     m_s = s;
 
     // Texture: a file beside the particle file when one exists, else the embedded picture

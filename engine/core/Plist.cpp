@@ -1,193 +1,81 @@
-// Plist: a small XML property-list reader (dict, array, key, string, integer, real, true, false,
-// date, data) and the brace notation of geometry strings.
+// Plist: the XML property-list reader (dict, array, key, string, integer, real, true, false, date,
+// data) on pugixml, and the brace notation of geometry strings.
 #include "engine/core/Plist.h"
 
 #include "engine/services/FileUtils.h"
 #include "engine/services/ServiceLog.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
+#include <vector>
 
 namespace eng {
 
 namespace {
 
-class XmlReader {
-public:
-    explicit XmlReader(const std::string& text) : m_s(text) {}
+// Line (1-based) of a byte offset into the document text.
+int lineAt(const std::string& text, size_t offset) {
+    int line = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i)
+        if (text[i] == '\n') ++line;
+    return line;
+}
 
-    bool parseDocument(Value& root) {
-        skipProlog();
-        Tag t;
-        if (!readTag(t)) return false;
-        if (t.name == "plist") {
-            if (t.selfClosing) return fail("empty plist");
-            skipMisc();
-            if (peekClosing("plist")) {
-                root = Value(ValueMap{});
-                return true;
+// Maps the elements of a parsed document to values; the XML itself (entities, CDATA, comments,
+// encodings) is pugixml's.
+class PlistMapper {
+public:
+    explicit PlistMapper(const std::string& text) : m_text(text) {}
+
+    bool document(const pugi::xml_document& doc, Value& root) {
+        pugi::xml_node top = doc.document_element();
+        if (!top) return fail(doc, "no element");
+        if (std::strcmp(top.name(), "plist") != 0) return value(top, root, 0);  // a bare value
+        pugi::xml_node only;
+        for (pugi::xml_node c : top.children()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+                if (!blank(c.value())) return fail(c, "text outside a value in <plist>");
+                continue;
             }
-            Tag v;
-            if (!readTag(v)) return false;
-            if (!readValue(v, root, 0)) return false;
-            skipMisc();
-            return expectClose("plist");
+            if (c.type() != pugi::node_element) continue;
+            if (only) return fail(c, "more than one value in <plist>");
+            only = c;
         }
-        // A bare value without the plist wrapper.
-        return readValue(t, root, 0);
+        if (!only) {
+            root = Value(ValueMap{});
+            return true;
+        }
+        return value(only, root, 0);
     }
 
     const std::string& error() const { return m_error; }
 
 private:
-    struct Tag {
-        std::string name;
-        bool closing = false;
-        bool selfClosing = false;
-    };
-
-    bool fail(const std::string& what) {
-        if (m_error.empty()) m_error = "line " + std::to_string(lineAt(m_pos)) + ": " + what;
+    bool fail(const pugi::xml_node& at, const std::string& what) {
+        if (m_error.empty()) {
+            const ptrdiff_t offset = at.offset_debug();
+            m_error = (offset >= 0 ? "line " + std::to_string(lineAt(m_text, size_t(offset))) + ": " : std::string()) + what;
+        }
         return false;
     }
-    int lineAt(size_t pos) const {
-        int line = 1;
-        for (size_t i = 0; i < pos && i < m_s.size(); ++i)
-            if (m_s[i] == '\n') ++line;
-        return line;
-    }
-    void skipSpace() {
-        while (m_pos < m_s.size() && std::isspace(static_cast<unsigned char>(m_s[m_pos]))) ++m_pos;
-    }
-    bool startsWith(const char* p) const { return m_s.compare(m_pos, std::strlen(p), p) == 0; }
-    bool skipPast(const char* end) {
-        size_t e = m_s.find(end, m_pos);
-        if (e == std::string::npos) {
-            m_pos = m_s.size();
-            return false;
-        }
-        m_pos = e + std::strlen(end);
+    static bool blank(const char* s) {
+        for (; *s; ++s)
+            if (!std::isspace(static_cast<unsigned char>(*s))) return false;
         return true;
     }
-    // Comments, processing instructions and declarations between elements.
-    void skipMisc() {
-        for (;;) {
-            skipSpace();
-            if (startsWith("<!--")) skipPast("-->");
-            else if (startsWith("<?")) skipPast("?>");
-            else if (startsWith("<!")) skipPast(">");
-            else return;
-        }
-    }
-    void skipProlog() {
-        if (startsWith("\xEF\xBB\xBF")) m_pos += 3;
-        skipMisc();
-    }
-    bool readTag(Tag& t) {
-        skipMisc();
-        if (m_pos >= m_s.size() || m_s[m_pos] != '<') return fail("expected an element");
-        ++m_pos;
-        t = Tag{};
-        if (m_pos < m_s.size() && m_s[m_pos] == '/') {
-            t.closing = true;
-            ++m_pos;
-        }
-        size_t start = m_pos;
-        while (m_pos < m_s.size() && (std::isalnum(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '_' ||
-                                      m_s[m_pos] == '-' || m_s[m_pos] == ':'))
-            ++m_pos;
-        t.name = m_s.substr(start, m_pos - start);
-        if (t.name.empty()) return fail("malformed element");
-        // Attributes are skipped (quoted values may contain '>').
-        while (m_pos < m_s.size() && m_s[m_pos] != '>') {
-            char c = m_s[m_pos];
-            if (c == '"' || c == '\'') {
-                size_t e = m_s.find(c, m_pos + 1);
-                if (e == std::string::npos) return fail("unterminated attribute");
-                m_pos = e + 1;
-                continue;
-            }
-            if (c == '/' && m_pos + 1 < m_s.size() && m_s[m_pos + 1] == '>') t.selfClosing = true;
-            ++m_pos;
-        }
-        if (m_pos >= m_s.size()) return fail("unterminated element <" + t.name + ">");
-        ++m_pos;
-        return true;
-    }
-    bool peekClosing(const char* name) {
-        size_t save = m_pos;
-        Tag t;
-        bool ok = readTag(t) && t.closing && t.name == name;
-        m_pos = save;
-        m_error.clear();
-        return ok;
-    }
-    bool expectClose(const std::string& name) {
-        Tag t;
-        if (!readTag(t)) return false;
-        if (!t.closing || t.name != name) return fail("expected </" + name + ">, found <" + (t.closing ? "/" : "") + t.name + ">");
-        return true;
-    }
-    // Character data up to the next '<' with entities decoded.
-    bool readText(std::string& out) {
+    // The character data of an element (text and CDATA joined); false when it holds elements.
+    bool textOf(const pugi::xml_node& n, std::string& out) {
         out.clear();
-        while (m_pos < m_s.size() && m_s[m_pos] != '<') {
-            char c = m_s[m_pos];
-            if (c != '&') {
-                out += c;
-                ++m_pos;
-                continue;
-            }
-            size_t e = m_s.find(';', m_pos);
-            if (e == std::string::npos || e - m_pos > 12) return fail("malformed entity");
-            std::string ent = m_s.substr(m_pos + 1, e - m_pos - 1);
-            m_pos = e + 1;
-            if (ent == "lt") out += '<';
-            else if (ent == "gt") out += '>';
-            else if (ent == "amp") out += '&';
-            else if (ent == "quot") out += '"';
-            else if (ent == "apos") out += '\'';
-            else if (!ent.empty() && ent[0] == '#') {
-                unsigned long cp = ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X')
-                                       ? std::strtoul(ent.c_str() + 2, nullptr, 16)
-                                       : std::strtoul(ent.c_str() + 1, nullptr, 10);
-                appendUtf8(out, static_cast<char32_t>(cp));
-            } else
-                return fail("unknown entity &" + ent + ";");
-        }
-        if (startsWith("<![CDATA[")) {
-            size_t s = m_pos + 9, e = m_s.find("]]>", s);
-            if (e == std::string::npos) return fail("unterminated CDATA");
-            out += m_s.substr(s, e - s);
-            m_pos = e + 3;
-            std::string more;
-            if (!readText(more)) return false;
-            out += more;
+        for (pugi::xml_node c : n.children()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+            else if (c.type() == pugi::node_element) return fail(c, "unexpected <" + std::string(c.name()) + "> in <" + n.name() + ">");
         }
         return true;
-    }
-    static void appendUtf8(std::string& out, char32_t cp) {
-        if (cp < 0x80) out += char(cp);
-        else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-    bool readScalarText(const Tag& t, std::string& text) {
-        text.clear();
-        if (t.selfClosing) return true;
-        if (!readText(text)) return false;
-        return expectClose(t.name);
     }
     static std::string trim(const std::string& s) {
         size_t a = 0, b = s.size();
@@ -195,91 +83,87 @@ private:
         while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
         return s.substr(a, b - a);
     }
-    bool readValue(const Tag& t, Value& out, int depth) {
-        if (depth > 64) return fail("nesting too deep");
-        if (t.closing) return fail("unexpected </" + t.name + ">");
-        std::string text;
-        if (t.name == "dict") {
+    // Elements among the children, text between them only when blank.
+    bool elementsOf(const pugi::xml_node& n, std::vector<pugi::xml_node>& out) {
+        out.clear();
+        for (pugi::xml_node c : n.children()) {
+            if (c.type() == pugi::node_element) out.push_back(c);
+            else if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && !blank(c.value()))
+                return fail(c, "text in <" + std::string(n.name()) + ">");
+        }
+        return true;
+    }
+    bool value(const pugi::xml_node& n, Value& out, int depth) {
+        if (depth > 64) return fail(n, "nesting too deep");
+        const std::string name = n.name();
+        std::vector<pugi::xml_node> kids;
+        if (name == "dict") {
+            if (!elementsOf(n, kids)) return false;
             ValueMap map;
-            if (!t.selfClosing) {
-                for (;;) {
-                    Tag k;
-                    if (!readTag(k)) return false;
-                    if (k.closing) {
-                        if (k.name != "dict") return fail("expected </dict>, found </" + k.name + ">");
-                        break;
-                    }
-                    if (k.name != "key") return fail("expected <key> in <dict>, found <" + k.name + ">");
-                    std::string key;
-                    if (!readScalarText(k, key)) return false;
-                    Tag v;
-                    if (!readTag(v)) return false;
-                    if (v.closing) return fail("key \"" + key + "\" has no value");
-                    Value value;
-                    if (!readValue(v, value, depth + 1)) return false;
-                    map.insert_or_assign(key, std::move(value));
-                }
+            for (size_t i = 0; i < kids.size(); i += 2) {
+                if (std::strcmp(kids[i].name(), "key") != 0)
+                    return fail(kids[i], "expected <key> in <dict>, found <" + std::string(kids[i].name()) + ">");
+                std::string key;
+                if (!textOf(kids[i], key)) return false;
+                if (i + 1 >= kids.size()) return fail(kids[i], "key \"" + key + "\" has no value");
+                Value v;
+                if (!value(kids[i + 1], v, depth + 1)) return false;
+                map.insert_or_assign(key, std::move(v));
             }
             out = Value(std::move(map));
             return true;
         }
-        if (t.name == "array") {
+        if (name == "array") {
+            if (!elementsOf(n, kids)) return false;
             ValueVector vec;
-            if (!t.selfClosing) {
-                for (;;) {
-                    Tag v;
-                    if (!readTag(v)) return false;
-                    if (v.closing) {
-                        if (v.name != "array") return fail("expected </array>, found </" + v.name + ">");
-                        break;
-                    }
-                    Value value;
-                    if (!readValue(v, value, depth + 1)) return false;
-                    vec.push_back(std::move(value));
-                }
+            for (const pugi::xml_node& k : kids) {
+                Value v;
+                if (!value(k, v, depth + 1)) return false;
+                vec.push_back(std::move(v));
             }
             out = Value(std::move(vec));
             return true;
         }
-        if (t.name == "true" || t.name == "false") {
-            if (!t.selfClosing && !expectClose(t.name)) return false;
-            out = Value(t.name == "true");
+        if (name == "true" || name == "false") {
+            out = Value(name == "true");
             return true;
         }
-        if (!readScalarText(t, text)) return false;
-        if (t.name == "string" || t.name == "date") {
+        std::string text;
+        if (!textOf(n, text)) return false;
+        if (name == "string" || name == "date") {
             out = Value(text);
-        } else if (t.name == "data") {
+        } else if (name == "data") {
             // Base64 text, whitespace removed; decoded by whoever knows what it holds.
             std::string compact;
             for (char c : text)
                 if (!std::isspace(static_cast<unsigned char>(c))) compact += c;
             out = Value(compact);
-        } else if (t.name == "integer") {
-            std::string s = trim(text);
+        } else if (name == "integer") {
+            const std::string t = trim(text);
             char* end = nullptr;
-            long long v = std::strtoll(s.c_str(), &end, 10);
-            if (s.empty() || *end != '\0') {
-                // Some writers put reals into <integer>; keep the number rather than fail.
-                double d = std::strtod(s.c_str(), &end);
-                if (s.empty() || *end != '\0') return fail("bad integer \"" + s + "\"");
-                out = Value(d);
-            } else
+            errno = 0;
+            const long long v = std::strtoll(t.c_str(), &end, 10);
+            if (!t.empty() && *end == '\0' && errno == 0) {
                 out = Value(int64_t(v));
-        } else if (t.name == "real") {
-            std::string s = trim(text);
+            } else {
+                // Some writers put reals into <integer>; keep the number rather than fail.
+                const double d = std::strtod(t.c_str(), &end);
+                if (t.empty() || *end != '\0' || !std::isfinite(d)) return fail(n, "bad integer \"" + t + "\"");
+                out = Value(d);
+            }
+        } else if (name == "real") {
+            const std::string t = trim(text);
             char* end = nullptr;
-            double d = std::strtod(s.c_str(), &end);
-            if (s.empty() || *end != '\0') return fail("bad real \"" + s + "\"");
+            const double d = std::strtod(t.c_str(), &end);
+            if (t.empty() || *end != '\0' || !std::isfinite(d)) return fail(n, "bad real \"" + t + "\"");
             out = Value(d);
         } else {
-            return fail("unknown element <" + t.name + ">");
+            return fail(n, "unknown element <" + name + ">");
         }
         return true;
     }
 
-    const std::string& m_s;
-    size_t m_pos = 0;
+    const std::string& m_text;
     std::string m_error;
 };
 
@@ -293,6 +177,7 @@ bool numbersOf(const std::string& s, float* out, int want) {
             double v = std::strtod(p, &end);
             if (end == p) return false;
             if (n >= want) return false;
+            if (!std::isfinite(v) || std::fabs(v) > 1.0e9) return false;  // no picture is this large
             out[n++] = static_cast<float>(v);
             p = end;
         } else if (*p == '{' || *p == '}' || *p == ',' || std::isspace(static_cast<unsigned char>(*p))) {
@@ -307,10 +192,17 @@ bool numbersOf(const std::string& s, float* out, int want) {
 } // namespace
 
 bool Plist::parse(const std::string& xml, Value& root, std::string* error) {
-    XmlReader r(xml);
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!parsed) {
+        if (error) *error = "line " + std::to_string(lineAt(xml, size_t(std::max<ptrdiff_t>(parsed.offset, 0)))) + ": " +
+                            parsed.description();
+        return false;
+    }
+    PlistMapper mapper(xml);
     Value v;
-    if (!r.parseDocument(v)) {
-        if (error) *error = r.error();
+    if (!mapper.document(doc, v)) {
+        if (error) *error = mapper.error();
         return false;
     }
     root = std::move(v);

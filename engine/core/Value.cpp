@@ -1,6 +1,11 @@
 // Value: the dynamically typed value of property lists.
 #include "engine/core/Value.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +25,15 @@ bool parseNumber(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end != s.c_str();
+}
+
+// Conversions saturate: a number outside the target's range gives its nearest end, a NaN gives 0.
+// Callers that must tell such values apart check asDouble() against their own range first.
+int64_t saturatedInt64(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(d);
 }
 } // namespace
 
@@ -55,23 +69,30 @@ bool Value::asBool() const {
     }
 }
 
-int Value::asInt() const { return static_cast<int>(asInt64()); }
+int Value::asInt() const {
+    const int64_t v = asInt64();
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
 
 int64_t Value::asInt64() const {
     switch (m_type) {
     case Type::BOOLEAN:
     case Type::INTEGER: return m_int;
-    case Type::REAL: return static_cast<int64_t>(m_real);
+    case Type::REAL: return saturatedInt64(m_real);
     case Type::STRING: {
         if (m_string == "true") return 1;
         double d = 0;
-        return parseNumber(m_string, d) ? static_cast<int64_t>(d) : 0;
+        return parseNumber(m_string, d) ? saturatedInt64(d) : 0;
     }
     default: return 0;
     }
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+    const double d = asDouble();
+    if (std::isnan(d)) return 0.0f;
+    return static_cast<float>(std::clamp(d, double(-FLT_MAX), double(FLT_MAX)));
+}
 
 double Value::asDouble() const {
     switch (m_type) {

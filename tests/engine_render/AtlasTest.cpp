@@ -58,13 +58,16 @@ TEST(PlistReader, ReportsTheLineOfAnError) {
         const char* doc;
         const char* expect;  // part of the message, with the line
     } cases[] = {
-        {"<plist>\n<dict>\n<key>a</key>\n</dict>\n</plist>", "line 4: key \"a\" has no value"},
+        {"<plist>\n<dict>\n<key>a</key>\n</dict>\n</plist>", "line 3: key \"a\" has no value"},
         {"<plist>\n<dict>\n<key>a</key><integer>12x</integer>\n</dict></plist>", "line 3: bad integer"},
         {"<plist>\n<dict>\n<string>x</string>\n</dict></plist>", "line 3: expected <key>"},
         {"<plist>\n<dict>\n<key>a</key><blob/>\n</dict></plist>", "line 3: unknown element <blob>"},
-        {"<plist>\n<dict>\n<key>a</key><string>x</string>\n", "expected an element"},
-        {"<plist>\n<array>\n<real>1</real>\n</dict>\n</plist>", "line 4: expected </array>"},
-        {"<plist><dict><key>a</key><string>&bogus;</string></dict></plist>", "unknown entity &bogus;"},
+        {"<plist>\n<dict>\n<key>a</key><string>x</string>\n", "line 3: Start-end tags mismatch"},
+        {"<plist>\n<array>\n<real>1</real>\n</dict>\n</plist>", "line 4: Start-end tags mismatch"},
+        {"<plist>\n<dict><key>n</key><integer>nan</integer></dict></plist>", "line 2: bad integer \"nan\""},
+        {"<plist>\n<dict><key>n</key>\n<real>inf</real></dict></plist>", "line 3: bad real \"inf\""},
+        {"<plist><dict><key>a</key><string>x<b/></string></dict></plist>", "line 1: unexpected <b> in <string>"},
+        {"", "line 1: No document element found"},
     };
     for (const Case& c : cases) {
         Value v;
@@ -72,6 +75,36 @@ TEST(PlistReader, ReportsTheLineOfAnError) {
         EXPECT_FALSE(Plist::parse(c.doc, v, &err)) << c.doc;
         EXPECT_NE(err.find(c.expect), std::string::npos) << "got \"" << err << "\" for\n" << c.doc;
     }
+}
+
+// The XML layer behaves as XML: entities, character references, CDATA, comments, a document type
+// and other encodings than UTF-8.
+TEST(PlistReader, EntitiesCdataCommentsAndEncodingsAsInXml) {
+    const std::string doc =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\"><!-- made by hand -->\n<dict>\n"
+        "<key>e</key><!-- between key and value --><string>&lt;a &amp; b&gt; &#x4E2D;&#20013;</string>\n"
+        "<key>c</key><string><![CDATA[x<y>&z]]> and more</string>\n"
+        "<key>k&quot;</key><integer> 12 </integer>\n"
+        "</dict></plist>\n";
+    Value v;
+    std::string err;
+    ASSERT_TRUE(Plist::parse(doc, v, &err)) << err;
+    EXPECT_EQ(v["e"].asString(), "<a & b> \xE4\xB8\xAD\xE4\xB8\xAD");
+    EXPECT_EQ(v["c"].asString(), "x<y>&z and more");
+    EXPECT_EQ(v["k\""].asInt(), 12);
+
+    // The same document in UTF-16 (little-endian, with its byte-order mark).
+    std::string utf16 = "\xFF\xFE";
+    const std::string ascii = "<plist><dict><key>t</key><string>hi</string></dict></plist>";
+    for (char ch : ascii) {
+        utf16 += ch;
+        utf16 += '\0';
+    }
+    Value w;
+    ASSERT_TRUE(Plist::parse(utf16, w, &err)) << err;
+    EXPECT_EQ(w["t"].asString(), "hi");
 }
 
 TEST(PlistReader, GeometryStrings) {
@@ -86,6 +119,9 @@ TEST(PlistReader, GeometryStrings) {
     EXPECT_FALSE(Plist::parsePoint("{1,2,3}", p));
     EXPECT_FALSE(Plist::parseRect("{{1,2},{3}}", r));
     EXPECT_FALSE(Plist::parsePoint("{a,b}", p));
+    EXPECT_FALSE(Plist::parsePoint("{1e300,2}", p)) << "no float holds it";
+    EXPECT_FALSE(Plist::parsePoint("{nan,2}", p));
+    EXPECT_FALSE(Plist::parseRect("{{0,0},{inf,4}}", r));
     EXPECT_EQ(Plist::sizeFromString("{48,64}"), Size(48, 64));
 }
 

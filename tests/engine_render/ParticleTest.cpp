@@ -87,6 +87,53 @@ TEST_F(Particles, BadFilesGiveNoSystem) {
     EXPECT_EQ(ParticleSystem::create(dir.file("missing.plist")), nullptr);
 }
 
+// Numbers a damaged or hostile file may hold: each is checked before it is converted, logged with
+// the file and the key, and replaced by its default (counts by the cap); the system still works.
+TEST_F(Particles, NumbersOutOfRangeAreLoggedWithFileAndKeyAndReplaced) {
+    struct Case {
+        const char* key;
+        const char* value;  // as the file writes it
+        bool made;          // a system comes out
+        int total;
+        int emitterMode;
+        bool additive;
+        float speed;
+    } cases[] = {
+        {"maxParticles", "<real>1e300</real>", true, 10000, 0, false, 5},
+        {"maxParticles", "<integer>2000000000</integer>", true, 10000, 0, false, 5},
+        {"maxParticles", "<string>nan</string>", false, 0, 0, false, 0},
+        {"blendFuncSource", "<integer>9999999994</integer>", true, 40, 0, false, 5},
+        {"emitterType", "<integer>7</integer>", true, 40, 0, false, 5},
+        {"emitterType", "<real>1e30</real>", true, 40, 0, false, 5},
+        {"speed", "<real>1e300</real>", true, 40, 0, false, 0},
+        {"speed", "<string>nan</string>", true, 40, 0, false, 0},
+        {"positionType", "<integer>-2147483649</integer>", true, 40, 0, false, 5},
+    };
+    rt::TempDir dir("particles");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        std::string body = "<key>particleLifespan</key><real>1</real><key>duration</key><real>-1</real>";
+        if (std::string(c.key) != "maxParticles") body += "<key>maxParticles</key><integer>40</integer>";
+        if (std::string(c.key) != "speed") body += "<key>speed</key><real>5</real>";
+        body += "<key>" + std::string(c.key) + "</key>" + c.value;
+        dir.write("bad.plist", "<plist><dict>" + body + "</dict></plist>");
+        ::testing::internal::CaptureStderr();
+        ParticleSystem* p = ParticleSystem::create(dir.file("bad.plist"));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("bad.plist: key \"" + std::string(c.key) + "\""), std::string::npos) << log;
+        ASSERT_EQ(p != nullptr, c.made);
+        if (!p) continue;
+        EXPECT_EQ(p->getTotalParticles(), c.total);
+        EXPECT_EQ(int(p->getEmitterMode()), c.emitterMode);
+        EXPECT_EQ(p->isBlendAdditive(), c.additive);
+        EXPECT_FLOAT_EQ(p->getSpeed(), c.speed);
+        scene->addChild(p);
+        driver.stepSeconds(0.5f);
+        EXPECT_LE(p->getParticleCount(), c.total);
+        p->removeFromParent();
+    }
+}
+
 TEST_F(Particles, EmitsAtItsRateUpToThePool) {
     struct Case {
         float rate;

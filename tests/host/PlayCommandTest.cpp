@@ -84,6 +84,9 @@ TEST(NodemoveReplayText, NamesTheLineOfEveryFault) {
         {"5 down 0 1\n", "replay.txt:1: want '<frame>"},
         {"5 down 0 1 2\n4 up 0 1 2\n", "replay.txt:2: frame 4 comes before"},
         {"5 down 0 1 nan\n", "replay.txt:1: bad point"},
+        {"5 down 0 1 2\n1099511627776 up 0 1 2\n", "replay.txt:2: frame 1099511627776 is past the longest"},
+        {"216001 down 0 1 2\n", "replay.txt:1: frame 216001 is past"},
+        {"99999999999999999999999 down 0 1 2\n", "replay.txt:1: bad frame number"},
     };
     for (const ParseCase& c : cases) {
         NodemoveReplay r;
