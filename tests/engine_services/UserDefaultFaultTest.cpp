@@ -205,7 +205,9 @@ TEST_F(UserDefaultFault, EveryFailingCallLeavesTheOldStateWhole) {
             // Each step happens for the backup and for the store, and writes are cut short many
             // times over, so every step must have failed at least twice.
             EXPECT_GE(failures, step == Step::Write ? 10 : 2) << stepName(step);
-            if (step == Step::Create) EXPECT_EQ(failures, 2) << "one temporary file for the backup, one for the store";
+            if (step == Step::Create) {
+                EXPECT_EQ(failures, 2) << "one temporary file for the backup, one for the store";
+            }
             std::printf("%s errno %d: %d failing calls\n", stepName(step), err, failures);
         }
     }
