@@ -8,6 +8,7 @@
 #include "qzos/android/QZAppSettings.h"
 #include "qzos/android/QZShare.h"
 #include "qzos/core/QZAdRequest.h"
+#include "qzos/ui/QZScanLine.h"
 
 void installPlatformServices()
 {
@@ -21,4 +22,5 @@ void installPlatformServices()
     // Back from the background: an ad or a promotion may appear, never the rating prompt.
     eng::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         eng::EVENT_COME_TO_FOREGROUND, [](eng::EventCustom*) { qz_adShowAdEx(false, true, true, true); });
+    qz_scanLineInstallKey();  // developer builds: F2 shows the measuring grid
 }
