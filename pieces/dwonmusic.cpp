@@ -11,13 +11,14 @@ dwonmusic* dwonmusic::getInstance() {
     // A new timer comes with every director (a restarted host, each test): register with the one
     // that runs now unless it already calls us.
     // (A registration made during the timer's round shows only after it, hence the frame check.)
-    static __vesk__::hTimer* lastTimer = nullptr;
+    // Timers are told apart by serial: a new one may stand at the address of the one before.
+    static uint64_t lastTimer = 0;
     static uint32_t lastFrame = 0;
     __vesk__::hTimer* timer = __vesk__::hTimer::getInstance();
-    bool pending = timer == lastTimer && timer->frame == lastFrame;
+    bool pending = timer->serial == lastTimer && timer->frame == lastFrame;
     if (!pending && !timer->auto_func_isRuningByTag(&instance, -1)) {
         timer->auto_func(&instance, [] { instance.update(); }, -1);
-        lastTimer = timer;
+        lastTimer = timer->serial;
         lastFrame = timer->frame;
     }
     return &instance;

@@ -33,6 +33,7 @@ class hTimer : public eng::Node {
 public:
     using FuncMap = std::map<const void*, std::list<hTimer_Seleor>>;
 
+    const uint64_t serial = nextSerial(); // tells this timer from an earlier one at the same address
     uint32_t frame = 0;               // updates so far (creation runs one)
     mutable uint32_t rboolCount = 0;  // getRbool calls so far
     float time = 0.0f;                // seconds: the sum of all frame times
@@ -54,6 +55,11 @@ public:
     static hTimer* getInstance();
     // The timer if one exists; never creates it.
     static hTimer* peekInstance();
+    // 1 for the first timer of the process, one more for each later one.
+    static uint64_t nextSerial() {
+        static uint64_t last = 0;
+        return ++last;
+    }
 
     void update(float dt) override;
     // Draws the overlay, then calls the draw-time functions.

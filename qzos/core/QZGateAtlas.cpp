@@ -137,12 +137,12 @@ void walkFrames(const std::string& atlas, const eng::ValueMap& content, eng::Tex
         const std::string name = qz_utf8ToGbk(utf8Name);
         qz_gateAddPlistRecordOfPng1(name, atlas);
         qz_gateAddPlistRecordOfPng1(name + "1", atlas);
-        if (bothFramesExist(utf8Name))
-            continue;
         FrameGeometry g;
         if (!readGeometry(atlas, name, entry, format, g))
             continue;
-        if (texture) {
+        // Frames the cache already holds stay; their records are made again all the same, since the
+        // records may have been forgotten while the cache kept the frames.
+        if (texture && !bothFramesExist(utf8Name)) {
             // X: the ordinary trimmed frame; X1: the same texels as a picture of their own.
             cache->addSpriteFrame(eng::SpriteFrame::createWithTexture(texture, g.rect, g.rotated, g.offset, g.source),
                                   utf8Name);

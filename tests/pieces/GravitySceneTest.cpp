@@ -62,17 +62,22 @@ TEST_F(GravityScene, EmptyBoardFillsFromTheTopWithTheLevelsColours) {
 TEST_F(GravityScene, ClearedCellsRefillWithoutLosingOrDoublingPieces) {
     build(fullBoard());
     ASSERT_GT(settle(), 0);
-    std::set<nodenode*> before;
+    // Pieces are told apart by a name given here: a new piece may be made at a freed one's address.
+    auto nameOf = [](const eng::Node* n) { return n ? n->getName() : std::string(); };
+    std::set<std::string> before;
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 7; ++x) before.insert(pieceAt(x, y));
+        for (int x = 0; x < 7; ++x) {
+            pieceAt(x, y)->setName("piece " + std::to_string(x) + "," + std::to_string(y));
+            before.insert(nameOf(pieceAt(x, y)));
+        }
     // A chain of twenty cells across the lower half.
     std::vector<hPos> chain;
     for (int y = 1; y <= 3; ++y)
         for (int x = 0; x < 7; ++x)
             if (chain.size() < 20) chain.push_back({x, y});
-    std::set<nodenode*> taken;
+    std::set<std::string> taken;
     for (const hPos& p : chain) {
-        taken.insert(pieceAt(p.x, p.y));
+        taken.insert(nameOf(pieceAt(p.x, p.y)));
         EXPECT_TRUE(hit(p.x, p.y));
     }
     int frames = settle(2000);
@@ -82,14 +87,17 @@ TEST_F(GravityScene, ClearedCellsRefillWithoutLosingOrDoublingPieces) {
     int kept = 0;
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 7; ++x) {
-            EXPECT_FALSE(taken.count(pieceAt(x, y))) << "a removed piece came back at " << x << "," << y;
-            kept += before.count(pieceAt(x, y)) ? 1 : 0;
+            EXPECT_FALSE(taken.count(nameOf(pieceAt(x, y)))) << "a removed piece came back at " << x << "," << y;
+            kept += before.count(nameOf(pieceAt(x, y))) ? 1 : 0;
         }
     EXPECT_EQ(kept, 63 - 20);
     // Row 0 was not touched: its pieces stayed where they were.
-    for (int x = 0; x < 7; ++x) EXPECT_TRUE(before.count(pieceAt(x, 0)));
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(nameOf(pieceAt(x, 0)), "piece " + std::to_string(x) + ",0");
     // The removed nodes left the board.
-    for (eng::Node* child : board->getChildren()) EXPECT_FALSE(taken.count(dynamic_cast<nodenode*>(child)));
+    for (eng::Node* child : board->getChildren())
+        if (dynamic_cast<nodenode*>(child)) {
+            EXPECT_FALSE(taken.count(nameOf(child))) << nameOf(child);
+        }
 }
 
 TEST_F(GravityScene, PiecesNeverFallThroughAHole) {

@@ -94,6 +94,53 @@ TEST_F(PlaySceneTest, ChosenPreLevelBoostersHandThePopupsEndToUpFirst) {
     EXPECT_FALSE(__vesk__::hTimer::getInstance()->auto_func_isRuningByTag(scene, 0));
 }
 
+
+// The HUD stands where the artists placed its pictures, in the first scene of the process and in
+// every later one: set-up forgets the picture records each time while the engine keeps the frames.
+TEST_F(PlaySceneTest, TheHudStandsAtItsDesignedPlacesInEverySceneOfTheProcess) {
+    struct Placed {
+        std::string picture;
+        eng::Vec2 at;
+    };
+    auto hud = [this] {
+        std::vector<Placed> out;
+        for (int k = 0; k < 5; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "p6-%02d-02.png1", k + 1);
+            out.push_back({name, scene->propUser[k]->getPosition()});
+        }
+        out.push_back({"p5-07.png1", scene->pauseButton->getPosition()});
+        out.push_back({"p5-03.png1", scene->panelSprite->getPosition()});
+        return out;
+    };
+    const std::string level = levelSource("moves 20\ncolours green\ngoal green 9", kGreens);
+    start(level);
+    untilBegun();
+    const std::vector<Placed> first = hud();
+    const eng::Size visible = qz_vsSize();
+    const eng::Vec2 origin = qz_vsOrigin();
+    for (const Placed& p : first) {
+        EXPECT_EQ(p.at, qz_gateGetPositionOfPng1InScreen(p.picture)) << p.picture;
+        EXPECT_GT(p.at.y, origin.y) << p.picture << " stands below the screen";
+        EXPECT_LT(p.at.y, origin.y + visible.height) << p.picture;
+        EXPECT_GT(p.at.x, origin.x) << p.picture;
+        EXPECT_LT(p.at.x, origin.x + visible.width) << p.picture;
+    }
+    // The booster bar is one row in the lower half, the goal panel in the upper half.
+    for (int k = 1; k < 5; ++k) EXPECT_FLOAT_EQ(first[k].at.y, first[0].at.y);
+    EXPECT_LT(first[0].at.y, origin.y + visible.height / 2);
+    EXPECT_GT(first[6].at.y, origin.y + visible.height / 2);
+
+    // A second test in the same process: the fixture's set-up again, the same level again.
+    TearDown();
+    SetUp();
+    start(level);
+    untilBegun();
+    const std::vector<Placed> second = hud();
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(second[i].at, first[i].at) << first[i].picture;
+}
+
 } // namespace
 
 namespace {
