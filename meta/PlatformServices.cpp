@@ -8,6 +8,8 @@
 #include "qzos/android/QZAppSettings.h"
 #include "qzos/android/QZShare.h"
 #include "qzos/core/QZAdRequest.h"
+#include "qzos/core/QZText.h"
+#include "qzos/core/QZTiledMap.h"
 #include "qzos/ui/QZScanLine.h"
 
 void installPlatformServices()
@@ -22,5 +24,7 @@ void installPlatformServices()
     // Back from the background: an ad or a promotion may appear, never the rating prompt.
     eng::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         eng::EVENT_COME_TO_FOREGROUND, [](eng::EventCustom*) { qz_adShowAdEx(false, true, true, true); });
-    qz_scanLineInstallKey();  // developer builds: F2 shows the measuring grid
+    qz_scanLineInstallKey();
+    // Map files are UTF-8; the game's texts are GBK.
+    qz_setUTF82GBKFunction([](const std::string& s) { return qz_utf8ToGbk(s); });  // developer builds: F2 shows the measuring grid
 }
