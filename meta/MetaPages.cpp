@@ -2,7 +2,10 @@
 // and the daily sign-in.
 #include "meta/MetaPages.h"
 
+#include "flow/LevelFlow.h"
 #include "meta/Manasy.h"
+#include "meta/MapHooks.h"
+#include "meta/PageMap.h"
 #include "meta/PageGold.h"
 #include "meta/PageLife.h"
 #include "meta/PlatformServices.h"
@@ -18,4 +21,11 @@ void registerMetaPages()
     });
     LifeGold::setSignInOpener([](eng::Node* parent, int) { Manasy::showthis(parent); });
     installPlatformServices();
+
+    // The level flow: play scenes end in the win and fail screens, which lead back to the map.
+    LevelFlow::setMapFactory(&PageMap::createScene);
+    LevelFlow::setSignInOpener([](eng::Node* parent) { Manasy::showthis(parent); });
+    LevelFlow::setShareScreen([] { MapHooks::shareScreen(); });
+    LevelFlow::setShowMoreApps([] { MapHooks::showMoreApps(); });
+    LevelFlow::install();
 }

@@ -3,7 +3,7 @@
 
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
-#include "meta/PageFx.h"
+#include "meta/shared/PageFx.h"
 #include "meta/ShopGold.h"
 #include "meta/shared/EmptyMenu.h"
 #include "meta/shared/MNLabel.h"

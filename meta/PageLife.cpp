@@ -4,7 +4,7 @@
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "meta/Manasy.h"
-#include "meta/PageFx.h"
+#include "meta/shared/PageFx.h"
 #include "meta/shared/EmptyMenu.h"
 #include "meta/shared/LifeGold.h"
 #include "meta/shared/MNLabel.h"

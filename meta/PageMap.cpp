@@ -4,6 +4,7 @@
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "meta/BottomMenu.h"
+#include "flow/LevelFlow.h"
 #include "meta/MapHooks.h"
 #include "meta/shared/LifeGold.h"
 #include "meta/shared/MNLabel.h"
@@ -34,10 +35,10 @@
 using __vesk__::hSNode;
 
 std::vector<eng::Vec2> PageMap::menu_pos;
-int PageMap::mapsleve = 0;
-bool PageMap::isreplay = false;
-bool PageMap::istonext = false;
-bool PageMap::isudlock = false;
+int& PageMap::mapsleve = LevelFlow::mapsleve;
+bool& PageMap::isreplay = LevelFlow::isreplay;
+bool& PageMap::istonext = LevelFlow::istonext;
+bool& PageMap::isudlock = LevelFlow::isudlock;
 
 namespace {
 

@@ -49,11 +49,12 @@ public:
 
     // Content places of the level buttons, the p24 layout records; filled once, on first use.
     static std::vector<eng::Vec2> menu_pos;
-    // Set by the end of a level: the level to open the dialog for, and why the map is entered.
-    static int mapsleve;
-    static bool isreplay;
-    static bool istonext;
-    static bool isudlock;  // the last win unlocked a new level
+    // Set by the end of a level: the level to open the dialog for, and why the map is entered. The
+    // level flow owns them (it cannot see the map); these are its flags under the map's names.
+    static int& mapsleve;
+    static bool& isreplay;
+    static bool& istonext;
+    static bool& isudlock;  // the last win unlocked a new level
 
     // The scene "PageMap" holding a built map.
     static QZScene* createScene();

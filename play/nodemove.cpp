@@ -35,6 +35,7 @@
 int next_leve = 0;
 uint8_t next_prop[3] = {0, 0, 0};
 nodemove* lastnodemove = nullptr;
+nodemove::Maker nodemove::maker = nullptr;
 
 namespace {
 
@@ -81,7 +82,7 @@ float topOf(const eng::Node* n) {
 QZScene* nodemove::createScene() {
     QZScene* scene = qz_sceneCreateForScreen("nodemove", &nodemove::createScene);
     if (!scene) return nullptr;
-    auto* layer = new nodemove();
+    nodemove* layer = maker ? maker() : new nodemove();
     layer->autorelease();
     scene->addChild(layer);
     layer->init();

@@ -64,6 +64,10 @@ public:
     // callback is this factory.
     static QZScene* createScene();
     static nodemove* create();
+    // Makes the layer of createScene (new, not yet initialised) when set: the level flow installs
+    // its scene here at start-up. Null: a plain play scene.
+    using Maker = nodemove* (*)();
+    static Maker maker;
 
     // ---- layer lifecycle (3.1) ----------------------------------------------------------------
     bool init() override;
@@ -157,13 +161,13 @@ public:
     void blinkMonsters();
     void fireRecolour(const nodegame& board);
     void prop_call_user(int k);
-    void prop_call_addr(int k);
+    virtual void prop_call_addr(int k);
     void propTestAndUse(const hPos& cell);
     void endPropUse(bool use);
     void endPropAdd(bool arm);
     void prop_call_lock(int) {}
     // The move purchase of the moves panel's invisible button (the offer comes with the level flow).
-    void move_call_addr();
+    virtual void move_call_addr();
 
     // ---- guided levels (3.5) -----------------------------------------------------------------
     void hinttest();

@@ -1,5 +1,5 @@
 // PageFx: entry animation, panel slides, floating message and shuffled tints of the meta pages.
-#include "meta/PageFx.h"
+#include "meta/shared/PageFx.h"
 
 #include "board/hPermutation.h"
 #include "engine/core/ActionInstant.h"

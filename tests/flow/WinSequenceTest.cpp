@@ -1,0 +1,138 @@
+// The end of a won level on the headless driver: the BONUS banner and the bonus passes by the moves
+// left, a level without a move limit, the win screen's stored results and reward, the share
+// counter, the way on to the map and the last level's next button.
+#include "tests/flow/FlowFixture.h"
+
+#include "board/nodecont.h"
+#include "qzos/ui/QZMenu.h"
+
+namespace {
+
+using namespace flowtest;
+
+const char* const kGreens =
+    "2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n"
+    "2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n";
+
+std::string greens(int moves) { return levelSource("moves " + std::to_string(moves) + "\ncolours green\ngoal green 3", kGreens); }
+
+class WinSequence : public FlowTest {
+protected:
+    // Wins level `index` with one chain of three and steps until the win screen stands.
+    void winWith(int moves, int index = 20) {
+        start(greens(moves), index);
+        untilBegun();
+        chainRowZero();
+        ASSERT_TRUE(until([&] { return flow()->isOver; }, 10)) << "the goal was met but the level did not end";
+        ASSERT_TRUE(until([&] { return flow()->won && flow()->overLayer; }, 60)) << "no win screen";
+    }
+};
+
+TEST_F(WinSequence, BonusPassesFollowTheMovesLeft) {
+    struct Case {
+        int moves;  // of the level; one is spent on the winning chain
+        std::vector<int> passes;
+    };
+    for (const Case& c : {Case{1, {2}}, Case{19, {7, 6, 7}}, Case{9, {10}}, Case{10, {5, 6}}}) {
+        SCOPED_TRACE(c.moves);
+        TearDown();
+        SetUp();
+        winWith(c.moves);
+        EXPECT_TRUE(flow()->bonusShown);
+        EXPECT_EQ(flow()->bonusPasses, c.passes);
+        EXPECT_EQ(flow()->moves, 0);
+    }
+}
+
+TEST_F(WinSequence, NoMoveLimitShowsNoBannerAndConvertsNothing) {
+    winWith(200);
+    EXPECT_FALSE(flow()->bonusShown);
+    EXPECT_TRUE(flow()->bonusPasses.empty());
+    EXPECT_EQ(flow()->getChildByTag(nodeflow::bonusBannerTag), nullptr);
+}
+
+TEST_F(WinSequence, StoresUnlockBestValuesAndRewardOnceAndSaves) {
+    data->unlockedLevel = 20;
+    const int masonry = data->masonry;
+    winWith(5, 20);
+    const nodecont& c = counters();
+    EXPECT_TRUE(LevelFlow::isudlock);
+    EXPECT_EQ(flow()->winScore, c.score);
+    driver->step(2);
+    restartProgram();
+    EXPECT_EQ(data->unlockedLevel, 21);
+    EXPECT_EQ(data->bestScore[20], flow()->winScore);
+    EXPECT_EQ(data->bestStars[20], flow()->winStars);
+    EXPECT_EQ(data->masonry, masonry + flow()->winResult.reward + 5);  // each start of the program adds 5
+    EXPECT_GT(flow()->winResult.reward, 0);
+}
+
+TEST_F(WinSequence, BelowTheFurthestLevelNothingUnlocksAndHigherBestsStay) {
+    data->unlockedLevel = 40;
+    data->bestScore[20] = 999999;
+    data->bestStars[20] = 3;
+    winWith(5, 20);
+    EXPECT_FALSE(LevelFlow::isudlock);
+    EXPECT_EQ(data->unlockedLevel, 40);
+    EXPECT_EQ(data->bestScore[20], 999999);
+    EXPECT_EQ(data->bestStars[20], 3);
+    EXPECT_GT(flow()->winResult.reward, 0);  // paid from the new score anyway
+}
+
+TEST_F(WinSequence, NextReplayAndCloseLeaveOnceThroughTheTipScreen) {
+    struct Case {
+        const char* button;
+        bool replay, next;
+        int mapsleve;
+    };
+    for (const Case& c : {Case{"next", false, true, 21}, Case{"replay", true, false, 20}, Case{"close", false, false, 0}}) {
+        SCOPED_TRACE(c.button);
+        TearDown();
+        SetUp();
+        winWith(5, 20);
+        // The scene goes with the replacement: hold it to look at it afterwards.
+        eng::RefPtr<nodeflow> f(flow());
+        eng::RefPtr<QZMenu> b(std::string(c.button) == "next"     ? f->nextButton
+                              : std::string(c.button) == "replay" ? f->replayButton
+                                                                  : f->closeButton);
+        press(b.get());
+        EXPECT_TRUE(f->leaving);
+        // A second press during the transition does nothing.
+        driver->tap(b->getParent()->convertToWorldSpace(b->getPosition()));
+        EXPECT_EQ(LevelFlow::isreplay, c.replay);
+        EXPECT_EQ(LevelFlow::istonext, c.next);
+        EXPECT_EQ(LevelFlow::mapsleve, c.mapsleve);
+        driver->stepSeconds(1.5f);
+        EXPECT_EQ(mapsEntered, 1);
+    }
+}
+
+TEST_F(WinSequence, WinShareButtonPaysThreeTwoOneThenNothing) {
+    winWith(5, 20);
+    std::vector<int> paid;
+    for (int i = 0; i < 4; ++i) {
+        const int before = data->masonry;
+        press(flow()->shareButton);
+        paid.push_back(data->masonry - before);
+    }
+    EXPECT_EQ(paid, (std::vector<int>{3, 2, 1, 0}));
+}
+
+TEST_F(WinSequence, LastLevelKeepsNextDisabledUntilTheNoticeHasLanded) {
+    data->unlockedLevel = 134;
+    winWith(5, 134);
+    EXPECT_FALSE(LevelFlow::isudlock);
+    EXPECT_EQ(data->unlockedLevel, 134);
+    ASSERT_NE(flow()->noticeButton, nullptr);
+    EXPECT_FALSE(flow()->nextButton->isItemEnabled());
+    driver->stepSeconds(2.0f);
+    EXPECT_FALSE(flow()->nextButton->isItemEnabled());
+    driver->stepSeconds(0.7f);
+    EXPECT_TRUE(flow()->nextButton->isItemEnabled());
+    press(flow()->nextButton);
+    EXPECT_FALSE(flow()->nextButton->isItemEnabled());
+    EXPECT_FALSE(flow()->leaving);
+    EXPECT_EQ(mapsEntered, 0);
+}
+
+} // namespace
