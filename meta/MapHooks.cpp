@@ -1,10 +1,9 @@
 // MapHooks: the installed openers and the fallbacks used while a screen is not installed.
 #include "meta/MapHooks.h"
 
-#include "meta/shared/sceneTip.h"
-#include "play/nodemove.h"
+#include "meta/PageReady.h"
+
 #include "qzos/core/QZLog.h"
-#include "qzos/core/QZSceneStack.h"
 
 #include <algorithm>
 
@@ -36,8 +35,7 @@ void MapHooks::openLevelStart(eng::Node* map, int level)
         hooks().levelStart(map, level);
         return;
     }
-    next_leve = std::clamp(level, 0, 134);
-    qz_sceneReplace(sceneTip::createScene(&nodemove::createScene, 1.5f), true);
+    PageReady::open(map, level);
 }
 
 void MapHooks::shareScreen()

@@ -23,8 +23,8 @@ public:
     static void setShowMoreApps(Action f);
     static void setPrivacyButton(ButtonFactory f);
 
-    // The dialog when installed. Without one the level starts directly, as the dialog's play button
-    // would: the level is chosen for play and the tip screen (1.5 s) leads into it.
+    // The installed opener (tests record the requests this way); otherwise the level start dialog
+    // (PageReady::open).
     static void openLevelStart(eng::Node* map, int level);
     // Each does nothing but a log line ("MAP: ...") while not installed.
     static void shareScreen();
