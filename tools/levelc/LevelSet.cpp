@@ -2,6 +2,7 @@
 #include "tools/levelc/LevelSet.h"
 
 #include "board/nodefile.h"
+#include "tools/levelc/LessonFit.h"
 #include "tools/levelc/LevelText.h"
 
 #include <cstdio>
@@ -86,6 +87,8 @@ bool buildLevels(const fs::path& dir, std::vector<uint8_t>& bytes, std::vector<s
         std::vector<LevelError> errs;
         if (!parseLevel(text, file, k, levels[k], errs))
             for (const LevelError& e : errs) errors.push_back(e.text());
+        else
+            checkLessonFit(levels[k], k, text, file, errors);
     }
     if (!errors.empty()) return false;
     bytes = nodefile::save(levels.get());
