@@ -362,8 +362,8 @@ void nodemove::game_begin() {
 }
 
 void nodemove::game_pause() {
-    // The pause menu comes with the level flow; until then the button only ends a lesson.
-    if (isGuide) _endhint();
+    // The pause menu comes with the level flow; while guided it never opens.
+    if (isGuide) guidePausePress();
 }
 
 void nodemove::game_rease() { isPause = false; }
@@ -475,11 +475,3 @@ nodenode* nodemove::pieceAt(const hPos& p) const {
     return game.board[p.y][p.x].saga.node;
 }
 
-// ---- guided levels ------------------------------------------------------------------------------
-
-void nodemove::hinttest() {
-    // The lessons are built with the guided levels; until then every level plays unguided.
-    isGuide = false;
-}
-
-void nodemove::_endhint() { isGuide = false; }

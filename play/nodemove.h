@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 class QZScene;
@@ -31,6 +32,7 @@ class nodenode;
 class nodedwon;
 class nodetone;
 class nodettwo;
+class drawhint;
 namespace eng {
 class Sprite;
 class LayerColor;
@@ -169,9 +171,38 @@ public:
     // The move purchase of the moves panel's invisible button (the offer comes with the level flow).
     virtual void move_call_addr();
 
-    // ---- guided levels (3.5) -----------------------------------------------------------------
+    // ---- guided levels (nodemove_hint.cpp) -------------------------------------------------------
+    // Tags and z orders of the guide's nodes on the scene layer.
+    static constexpr int hintTipTag = 51513651;
+    static constexpr int hintPropTag = 35653923;     // the booster lesson's picture of the armed booster
+    static constexpr int hintButtonTag = 35655715;   // the copy of the taught booster's button with its "?"
+    static constexpr int hintOverlayZ = 56;
+    static constexpr int hintTipZ = 63;
+    // Sets up guided mode for `leve` (or leaves it off for a level without a lesson).
     void hinttest();
+    // The per-frame guide driver: the hand and the tips.
+    void uphintsp(float dt);
+    // Ends guided mode.
     void _endhint();
+    // The guide's part of a touch that began on cell T. `taken`: the guide used it and nothing else
+    // happens; `ended`: the guide has just ended and the touch goes on as outside guided mode;
+    // `gated`: the chain may start only where guideMayStart allows.
+    enum class GuideTouch { taken, ended, gated };
+    GuideTouch guideTouchBegan(const hPos& T);
+    // Starts the chain on T when the current step allows it.
+    bool guideStart(const hPos& T);
+    // Takes X into the chain when the current step allows it (one pass per move event).
+    bool guideMove(const hPos& X);
+    // The release in guided mode: a chain that matches the step is removed without spending a move.
+    void guideRelease();
+    // Level 6's second step, when the fall after its first one has ended; true when found (the
+    // fall's hand-off then stops there).
+    bool guideSecondStep();
+    // A booster button pressed in guided mode (true: the guide has handled it).
+    bool guidePropPress(int k);
+    // The pause button in guided mode: ends the guide on the levels that allow it. The pause
+    // menu never opens while guided.
+    void guidePausePress();
 
     // ---- level loading (3.6) -----------------------------------------------------------------
     void loadLeve(int leve);
@@ -258,8 +289,15 @@ public:
     std::vector<nodenode*> colourNodes, ropeNodes, spiderNodes, lastMonsters;
     nodemove_rules::TurnState turnState;  // how many monsters the last pass found
 
-    // guided mode (the lessons themselves come later; hinttest leaves it off)
+    // guided mode
     bool isGuide = false;
+    drawhint* overlay = nullptr;  // child of this layer; null outside guided mode
+    std::vector<std::vector<hPos>> guideSteps;
+    int guideStep = 0;
+    int guideCount = 0;
+    int guideState = 0;  // 0 ready, 1 the hand moves, 2 waiting for the board, 0x4000 final, 0x8000 no hand
+    eng::Sprite* guideHand = nullptr;  // child of this layer; null outside guided mode
+    std::string guideTip;  // the tip shown ("" for none)
 
     // idle help
     float lastActive = 0.0f;

@@ -3,6 +3,7 @@
 #include "play/nodemove.h"
 
 #include "board/h_rand.h"
+#include "board/hintdata.h"
 #include "board/nodecont.h"
 #include "board/ptp.h"
 #include "engine/core/ActionInstant.h"
@@ -272,13 +273,21 @@ void nodemove::upPropShow() {
             if (propCount[k]->getString() != text) propCount[k]->setString(text);
         }
     }
+    // A booster lesson shows the use button of the booster it teaches, stock or not.
+    if (isStart && isGuide && lessonBooster(leve) == propId && propUser[propId]) {
+        propUser[propId]->setVisible(true);
+        propBuy[propId]->setVisible(false);
+    }
 }
 
 // ---- arming, targets, firing ------------------------------------------------------------------------
 
 void nodemove::prop_call_user(int k) {
     if (k < 0 || k > 4) return;
-    if (isGuide) return;  // lessons decide for themselves (they come with the guided levels)
+    if (isGuide) {
+        guidePropPress(k);
+        return;
+    }
     if (propUse) {
         endPropAdd(false);
         endPropUse(false);
@@ -308,6 +317,11 @@ void nodemove::prop_call_user(int k) {
 }
 
 void nodemove::prop_call_addr(int k) {
+    // In a lesson the buy button acts as the use button.
+    if (isGuide) {
+        guidePropPress(k);
+        return;
+    }
     // The purchase offer comes with the level flow; until then a buy button only clicks.
     if (!__vesk__::hSNode::lock(true)) return;
     (void)k;

@@ -101,6 +101,10 @@ void nodemove::upDwon() {
     isDwon = !dwon->doDwon();
     if (isDwon) return;
     dwonmusic::getInstance()->reset();
+    if (isGuide && guideSecondStep()) {
+        isIdle = true;
+        return;
+    }
     if (!propUse || propId >= 5) {
         if (isMoved)
             upExNode();

@@ -54,6 +54,9 @@ bool nodemove::onTouchBegan(eng::Touch* touch, eng::Event*) {
         return true;
     }
 
+    // 2. A lesson may take the touch for itself, or end here.
+    if (isGuide && guideTouchBegan(T) == GuideTouch::taken) return false;
+
     // 3. A busy board: the touched piece wobbles.
     if (!isReady()) {
         if (nodenode* piece = pieceAt(T)) {
@@ -71,7 +74,7 @@ bool nodemove::onTouchBegan(eng::Touch* touch, eng::Event*) {
     } else if (propUse && propWait) {
         propTestAndUse(T);
     } else {
-        isLink = pushPos(T);
+        isLink = isGuide ? guideStart(T) : pushPos(T);
     }
 
     // 5. Only a started chain claims the finger.
@@ -90,14 +93,20 @@ void nodemove::onTouchMoved(eng::Touch* touch, eng::Event*) {
     const eng::Vec2 P = boardNode->convertTouchToNodeSpace(touch);
     touchPos = P;
     const nodegame board = nodemove_rules::liveBoard(game);
-    nodemove_rules::moveByTouch(
-        P, curPos, board, [this] { return lineType; }, [this](const hPos& x) { return pushPos(x); }, 2);
+    if (isGuide)
+        nodemove_rules::moveByTouch(
+            P, curPos, board, [this] { return lineType; }, [this](const hPos& x) { return guideMove(x); }, 1);
+    else
+        nodemove_rules::moveByTouch(
+            P, curPos, board, [this] { return lineType; }, [this](const hPos& x) { return pushPos(x); }, 2);
 }
 
 void nodemove::onTouchEnded(eng::Touch* touch, eng::Event*) {
     if (!isTouch || touch->getId() != touchId) return;
     isTouch = false;
-    if (isStart && !isPause && !isOver && isLink) {
+    if (isStart && !isPause && !isOver && isLink && isGuide) {
+        guideRelease();
+    } else if (isStart && !isPause && !isOver && isLink) {
         if (chain.isValid()) {
             moves = nodemove_rules::movesAfterRelease(moves);
             isRemove = true;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One level played in a real window under Xvfb by a scripted mouse drag: the drag must make a chain
 # (the score moves), the window records its touches, and replaying the record headless must end
-# where the window stood.  Usage: window_test.sh <play program> <resource dir> <work dir>
+# where the window stood. Map level 3 is a lesson: the drag is its first chain, the row of five on
+# row 5.  Usage: window_test.sh <play program> <resource dir> <work dir>
 set -u
 prog=$1 res=$2 work=$3
 for tool in xvfb-run xdotool; do
@@ -20,8 +21,8 @@ win=\$(xdotool search --sync --onlyvisible --pid \$pid | head -1)
 for i in \$(seq 1 600); do grep -q "begins at frame" "$work/window.err" && break; sleep 0.1; done
 sleep 0.5
 # Design (x, y up) to window pixels: x, 1280 - y. Five cells along the bottom-right corner.
-xdotool mousemove --window \$win 444 952 mousedown 1
-for p in "529 952" "614 952" "529 867" "444 867"; do sleep 0.25; xdotool mousemove --window \$win \$p; done
+xdotool mousemove --window \$win 105 518 mousedown 1
+for p in "190 518" "275 518" "360 518" "445 518"; do sleep 0.25; xdotool mousemove --window \$win \$p; done
 sleep 0.25
 xdotool mouseup 1
 sleep 4

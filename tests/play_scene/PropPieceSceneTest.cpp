@@ -26,6 +26,8 @@ TEST_P(NewPieceTest, ALongChainLeavesItsSpecialPieceOnTheLastCell) {
     const NewPieceCase& c = GetParam();
     start(levelSource("moves 20\ncolours green\ngoal green 60", kGreens), c.leve);
     untilBegun();
+    // These levels are lessons, whose guide would take the touch; the rules hold once it is over.
+    scene->_endhint();
     drag(c.chain);
     untilSettled();
     const nodetype t = piece(c.chain.back())->type;
@@ -56,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(PlayScene, NewPieceTest, ::testing::ValuesIn(newPieceCa
 TEST_F(PlaySceneTest, TheColumnBoosterClearsAColumnAndUsesOneFromTheStock) {
     start(levelSource("moves 20\ncolours green\ngoal green 60", kGreens), 30);
     untilBegun();
+    scene->_endhint();  // level 30 is a lesson; the booster works as here once it is over
     nodemove::propStock(3) = 2;
     driver->step(4);
     ASSERT_TRUE(scene->propUser[3]->isVisible());
@@ -83,6 +86,7 @@ TEST_F(PlaySceneTest, TheColumnBoosterClearsAColumnAndUsesOneFromTheStock) {
 TEST_F(PlaySceneTest, AnInvalidBoosterTargetCancelsWithoutUsingIt) {
     start(levelSource("moves 20\ncolours green\ngoal green 60", kGreens), 30);
     untilBegun();
+    scene->_endhint();  // level 30 is a lesson; the booster works as here once it is over
     nodemove::propStock(3) = 1;
     driver->step(8);
     scene->prop_call_user(3);
