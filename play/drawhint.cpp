@@ -86,7 +86,10 @@ void drawhint::upShow() {
     s->setBlendFunc(eng::BlendFunc::alphaPremultiplied());
     parent->addChild(s, getLocalZOrder() + pictureAbove);
     m_picture = s;
+    m_target = rt;
 }
+
+eng::Image* drawhint::newImage() const { return m_picture && m_target ? m_target->newImage() : nullptr; }
 
 void drawhint::clearShow() {
     m_show.clear();
@@ -95,4 +98,5 @@ void drawhint::clearShow() {
         m_picture->removeFromParent();
         m_picture = nullptr;
     }
+    m_target = nullptr;
 }

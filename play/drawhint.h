@@ -4,7 +4,9 @@
 #pragma once
 
 #include "board/hPos.h"
+#include "engine/core/Image.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/RenderTexture.h"
 #include "engine/core/Sprite.h"
 #include "engine/math/Vec2.h"
 #include "vesk/hDrawNode.h"
@@ -42,6 +44,8 @@ public:
     eng::Vec2 rectSize() const { return m_rectSize; }
     // The sprite that shows the picture (null when none is shown).
     eng::Sprite* picture() const { return m_picture.get(); }
+    // The picture as last made, upright (null headless or when none was made; autoreleased).
+    eng::Image* newImage() const;
 
 protected:
     drawhint() = default;
@@ -51,5 +55,6 @@ private:
     eng::Vec2 m_rectOrigin;
     eng::Vec2 m_rectSize;
     eng::RefPtr<eng::Sprite> m_picture;
+    eng::RefPtr<eng::RenderTexture> m_target;  // the picture's texture, kept with it
     eng::DrawNode* m_holes = nullptr;  // child: drawn with the blend that writes zero colour and alpha
 };

@@ -176,6 +176,7 @@ public:
     static constexpr int hintTipTag = 51513651;
     static constexpr int hintPropTag = 35653923;     // the booster lesson's picture of the armed booster
     static constexpr int hintButtonTag = 35655715;   // the copy of the taught booster's button with its "?"
+    static constexpr int hintTimerTag = 3551;        // uphintsp's function on the timer
     static constexpr int hintOverlayZ = 56;
     static constexpr int hintTipZ = 63;
     // Sets up guided mode for `leve` (or leaves it off for a level without a lesson).

@@ -27,8 +27,7 @@ namespace {
 using __vesk__::hPos;
 using __vesk__::okpos;
 
-// The timer tag of uphintsp, and the tag of the hand's wait for the board between two steps.
-constexpr int hintFuncTag = 3551;
+// The tag of the hand's wait for the board between two steps.
 constexpr long handWaitTag = 3552;
 constexpr int handZ = 58;         // above the overlay's picture (57)
 constexpr int targetHandZ = 58;
@@ -117,7 +116,7 @@ void nodemove::hinttest() {
         guideHand->runAction(eng::RepeatForever::create(eng::Sequence::create(
             eng::ScaleTo::create(0.5f, 0.4f), eng::ScaleTo::create(0.5f, 0.45f), eng::DelayTime::create(0.5f))));
         addChild(guideHand, handZ);
-        if (leve != 49) timer->auto_func(this, &nodemove::uphintsp, hintFuncTag);
+        if (leve != 49) timer->auto_func(this, &nodemove::uphintsp, nodemove::hintTimerTag);
         return;
     }
 
@@ -127,7 +126,7 @@ void nodemove::hinttest() {
         overlay->drawtwo(origin, origin + eng::Vec2{140.0f, 100.0f});
         overlay->upShow();
         guideState = 0x8000;
-        timer->auto_func(this, &nodemove::uphintsp, hintFuncTag);
+        timer->auto_func(this, &nodemove::uphintsp, nodemove::hintTimerTag);
         return;
     }
 
@@ -137,7 +136,7 @@ void nodemove::hinttest() {
     guideHand->setPosition(pointIn(this, boardNode, __vesk__::ptp(guideSteps[0][0])));
     addChild(guideHand, handZ);
     guideState = 0;
-    timer->auto_func(this, &nodemove::uphintsp, hintFuncTag);
+    timer->auto_func(this, &nodemove::uphintsp, nodemove::hintTimerTag);
 }
 
 // ---- the guide driver -------------------------------------------------------------------------------
@@ -366,7 +365,7 @@ void nodemove::guideRelease() {
         return;
     }
     if (leve != 6 || guideStep > 1) {
-        __vesk__::hTimer::getInstance()->free_func(this, hintFuncTag);
+        __vesk__::hTimer::getInstance()->free_func(this, nodemove::hintTimerTag);
         if (leve != 0) {
             _endhint();
             return;
@@ -475,5 +474,5 @@ void nodemove::_endhint() {
         guideHand->removeFromParent();
         guideHand = nullptr;
     }
-    if (__vesk__::hTimer* timer = __vesk__::hTimer::peekInstance()) timer->free_func(this, hintFuncTag);
+    if (__vesk__::hTimer* timer = __vesk__::hTimer::peekInstance()) timer->free_func(this, nodemove::hintTimerTag);
 }
