@@ -14,7 +14,6 @@
 #include "play/nodeline.h"
 #include "play/nodemove.h"
 #include "engine/core/Sprite.h"
-#include "engine/core/SpriteFrameCache.h"
 #include "engine/core/Touch.h"
 #include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZGeometry.h"
@@ -77,9 +76,7 @@ protected:
         eng::FileUtils::destroyInstance();
         seed(12345);
         driver = std::make_unique<eng::HeadlessDriver>();
-        // What start-up does: every picture knows its atlas and its designed place. The places are
-        // learnt as atlases load, so frames an earlier test loaded are forgotten first.
-        eng::SpriteFrameCache::destroyInstance();
+        // What start-up does: every picture knows its atlas and its designed place.
         qz_gateResetRecordsForTest();
         qz_gateInstallAtlasHook();
         qz_gateRecordResources();
