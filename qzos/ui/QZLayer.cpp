@@ -1,6 +1,10 @@
 // QZLayer: a layer with the touch mix-in.
 #include "qzos/ui/QZLayer.h"
 
+#include "qzos/ui/QZRectHint.h"
+
+QZLayer::QZLayer() : QZTouchable<QZLayer>(this), m_rectHint(QZRectHint::create(QZRectHint::LAYER, this)) {}
+
 QZLayer* QZLayer::create()
 {
     auto* layer = new QZLayer();
@@ -15,4 +19,5 @@ QZLayer* QZLayer::create()
 void QZLayer::visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags)
 {
     eng::Layer::visit(renderer, parentTransform, parentFlags);
+    qz_rectHintDraw(m_rectHint, this, renderer, parentTransform);
 }

@@ -17,8 +17,8 @@ public:
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
 protected:
-    QZLayer() : QZTouchable<QZLayer>(this) {}
+    QZLayer();
 
 private:
-    std::shared_ptr<QZRectHint> m_rectHint;  // developer hint; none on this platform
+    std::shared_ptr<QZRectHint> m_rectHint;  // developer outline (developer builds only)
 };

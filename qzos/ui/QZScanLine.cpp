@@ -12,6 +12,7 @@
 #include "qzos/core/QZDebug.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZLog.h"
+#include "qzos/ui/QZRectHint.h"
 
 #include <climits>
 
@@ -88,6 +89,7 @@ void qz_scanLineInstallKey()
     auto* keys = eng::EventListenerKeyboard::create();
     keys->onKeyPressed = [](eng::KeyCode key, eng::Event*) {
         if (key == eng::KeyCode::F2) qz_scanLineSwitch();
+        if (key == eng::KeyCode::F3) QZRectHint::setGlobalEnabled(!QZRectHint::isGlobalEnabled());
     };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keys, -1);
 }

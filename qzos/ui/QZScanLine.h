@@ -9,6 +9,6 @@ void qz_scanLineShow();
 void qz_scanLineHide();
 bool qz_scanLineIsShowing();
 void qz_scanLineSwitch();
-// Developer builds: F2 toggles the grid from now on (a keyboard listener on the director). Nothing
-// otherwise.
+// Developer builds: F2 toggles the grid and F3 the outlines of framework nodes (QZRectHint) from
+// now on (a keyboard listener on the director). Nothing otherwise.
 void qz_scanLineInstallKey();

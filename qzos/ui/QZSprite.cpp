@@ -1,10 +1,14 @@
 // QZSprite: pictures by frame or file name, placed by their laid-out records.
 #include "qzos/ui/QZSprite.h"
 
+#include "qzos/ui/QZRectHint.h"
+
 #include "engine/core/SpriteFrameCache.h"
 #include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZText.h"
+
+QZSprite::QZSprite() : QZTouchable<QZSprite>(this), m_rectHint(QZRectHint::create(QZRectHint::SPRITE, this)) {}
 
 QZSprite* QZSprite::create(const std::string& name)
 {
@@ -70,6 +74,7 @@ bool QZSprite::initQZWithSpriteFrameName(const std::string& name)
 void QZSprite::visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags)
 {
     eng::Sprite::visit(renderer, parentTransform, parentFlags);
+    qz_rectHintDraw(m_rectHint, this, renderer, parentTransform);
 }
 
 void QZSprite::ignoreAnchorPointForPosition(bool ignore) { eng::Sprite::ignoreAnchorPointForPosition(ignore); }

@@ -37,7 +37,7 @@ public:
     QZShaderHueState* getHueState() const { return m_hueState.get(); }
 
 protected:
-    QZSprite() : QZTouchable<QZSprite>(this) {}
+    QZSprite();
     ~QZSprite() override;
     // After the engine's colour update the hue state refreshes its matrix and alpha.
     void updateColor() override;
@@ -46,6 +46,6 @@ private:
     // Moves the sprite to the designed place of `name` when it is a "png1" name.
     void placeIfPng1(const std::string& name);
 
-    std::shared_ptr<QZRectHint> m_rectHint;  // developer hint; none on this platform
+    std::shared_ptr<QZRectHint> m_rectHint;  // developer outline (developer builds only)
     eng::RefPtr<QZShaderHueState> m_hueState;
 };

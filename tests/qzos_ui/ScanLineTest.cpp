@@ -1,5 +1,6 @@
 // The measuring grid: one layer above everything of the running scene, shown, hidden and toggled
-// (also by F2 in developer builds), and a touch on it logged as a qz_vsAt(...) call.
+// (also by F2 in developer builds), and a touch on it logged as a qz_vsAt(...) call; the outlines
+// of framework nodes.
 #include "tests/qzos_ui/UiTestSupport.h"
 
 #include "engine/core/Event.h"
@@ -7,7 +8,10 @@
 #include "engine/core/EventListener.h"
 #include "engine/core/Layer.h"
 #include "qzos/core/QZDebug.h"
+#include "qzos/ui/QZLayer.h"
+#include "qzos/ui/QZRectHint.h"
 #include "qzos/ui/QZScanLine.h"
+#include "qzos/ui/QZSprite.h"
 
 #include <climits>
 
@@ -62,6 +66,55 @@ TEST_F(ScanLineTest, F2TogglesTheGridInDeveloperBuilds)
     driver->key(eng::KeyCode::F2, true);
     EXPECT_FALSE(qz_scanLineIsShowing());
     qz_osSetDeveloperAids(qz_osIsDeveloperBuild());
+}
+
+} // namespace
+
+namespace {
+
+using namespace uitest;
+
+class RectHintTest : public UiFixture {
+protected:
+    void TearDown() override
+    {
+        QZRectHint::setGlobalEnabled(false);
+        qz_osSetDeveloperAids(qz_osIsDeveloperBuild());
+        UiFixture::TearDown();
+    }
+    size_t drawsWith(bool aids, bool enabled)
+    {
+        qz_osSetDeveloperAids(aids);
+        QZRectHint::setGlobalEnabled(enabled);
+        QZSprite* s = QZSprite::createWithTexture(nullptr);
+        s->setContentSize({40, 30});
+        QZLayer* l = QZLayer::create();
+        scene->addChild(s);
+        scene->addChild(l);
+        driver->step();
+        const size_t n = driver->renderer().lastFrame().drawCalls;
+        s->removeFromParent();
+        l->removeFromParent();
+        return n;
+    }
+};
+
+// An outline is four bands: four draws per framework node, only with the aids on and switched on.
+TEST_F(RectHintTest, OutlinesOnlyInDeveloperBuildsWhenSwitchedOn)
+{
+    const size_t plain = drawsWith(false, true);
+    EXPECT_EQ(drawsWith(true, false), plain);
+    EXPECT_EQ(drawsWith(true, true), plain + 8);
+    qz_osSetDeveloperAids(false);
+    EXPECT_EQ(QZRectHint::create(QZRectHint::SPRITE, scene, "a.cpp", 3), nullptr) << "none on the phone";
+    qz_osSetDeveloperAids(true);
+    auto hint = QZRectHint::create(QZRectHint::MENU, scene, "a.cpp", 3);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->getLine(), 3);
+    QZRectHint::setGlobalEnabled(false);
+    qz_scanLineInstallKey();
+    driver->key(eng::KeyCode::F3, true);
+    EXPECT_TRUE(QZRectHint::isGlobalEnabled());
 }
 
 } // namespace
