@@ -194,8 +194,9 @@ public:
     }
 
     // Frames after a release until the board rests (at most `limit`).
-    void untilSettled(Samples& s, int limit) {
+    void untilSettled(Samples& s, int limit, const std::string& shotAt = "") {
         for (int n = 0; n < limit; ++n) {
+            if (n == 12) shot(shotAt);
             frame(&s);
             if (lastnodemove && nodemove_drive::settled(*lastnodemove) && n > 10) break;
         }
@@ -220,13 +221,16 @@ void report(const std::string& prefix, const Samples& s) {
 int main(int argc, char** argv) {
     std::string renderer = "software";
     int rounds = 4;
-    std::string shotPath;
+    std::string shotPath, busyShot;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--renderer") && i + 1 < argc) renderer = argv[++i];
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) shotPath = argv[++i];
+        else if (!std::strcmp(argv[i], "--busy-screenshot") && i + 1 < argc) busyShot = argv[++i];
+        else if (!std::strcmp(argv[i], "--particle-budget") && i + 1 < argc)
+            eng::ParticleSystem::setScreenParticleBudget(size_t(std::atol(argv[++i])));
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot DRAG.png]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot DRAG.png] [--busy-screenshot BUSY.png] [--particle-budget N]\n", argv[0]);
             return 2;
         }
     }
@@ -280,6 +284,7 @@ int main(int argc, char** argv) {
     // The busiest moment: a snake through all 63 specials.
     if (!installLevel(busyLevel(), 20)) return 1;
     Samples busy;
+    size_t busyParticles = 0;
     for (int r = 0; r < std::max(1, rounds / 2); ++r) {
         if (!b.start(nullptr, 200 + uint32_t(r))) {
             std::fprintf(stderr, "BENCH: the special board never settled\n");
@@ -295,8 +300,12 @@ int main(int argc, char** argv) {
                 b.frame();
             }
         b.touch(2, {6, 8});
-        b.untilSettled(busy, 900);
+        eng::ParticleSystem::resetPeakLiveParticleCount();
+        b.untilSettled(busy, 900, r == 0 ? busyShot : "");
+        busyParticles = std::max(busyParticles, eng::ParticleSystem::peakLiveParticleCount());
     }
     report("busy", busy);
+    print("busy_peak_particles", double(busyParticles));
+    print("particle_screen_budget", double(eng::ParticleSystem::screenParticleBudget()));
     return 0;
 }

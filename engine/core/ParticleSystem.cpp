@@ -96,7 +96,30 @@ Color4F clampColor(const Color4F& c) {
 
 ParticleSystem::ParticleSystem() : m_seed(nextDefaultSeed()), m_rng(m_seed) {}
 
-ParticleSystem::~ParticleSystem() = default;
+namespace {
+size_t s_live = 0, s_peak = 0, s_budget = ParticleSystem::kDefaultScreenBudget;
+int s_burst = ParticleSystem::kDefaultBurstBudget;
+}
+
+void ParticleSystem::setBurstParticleBudget(int budget) { s_burst = std::max(0, budget); }
+int ParticleSystem::burstParticleBudget() { return s_burst; }
+
+size_t ParticleSystem::liveParticleCount() { return s_live; }
+size_t ParticleSystem::peakLiveParticleCount() { return s_peak; }
+void ParticleSystem::resetPeakLiveParticleCount() { s_peak = s_live; }
+void ParticleSystem::setScreenParticleBudget(size_t budget) { s_budget = budget; }
+size_t ParticleSystem::screenParticleBudget() { return s_budget; }
+
+void ParticleSystem::syncLiveCount() {
+    s_live = s_live + m_particles.size() - m_counted;
+    m_counted = m_particles.size();
+    s_peak = std::max(s_peak, s_live);
+}
+
+ParticleSystem::~ParticleSystem() {
+    m_particles.clear();
+    syncLiveCount();
+}
 
 void ParticleSystem::setDefaultRandomSeed(uint32_t seed) { g_seedSequence = seed; }
 
@@ -150,7 +173,9 @@ ParticleSystemQuad* ParticleSystemQuad::create() { return createWithTotalParticl
 bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
     if (!Node::init() || numberOfParticles <= 0) return false;
     m_totalParticles = numberOfParticles;
+    m_initialTotal = numberOfParticles;
     m_particles.clear();
+    syncLiveCount();
     m_particles.reserve(size_t(std::min(numberOfParticles, 4096)));
     m_active = true;
     m_elapsed = 0;
@@ -296,8 +321,10 @@ void ParticleSystem::setSettings(const ParticleSettings& settings) { m_s = setti
 
 void ParticleSystem::setTotalParticles(int count) {
     if (count <= 0) return;
+    if (s_burst > 0) count = std::min(count, std::max(s_burst, m_initialTotal));
     m_totalParticles = count;
     if (int(m_particles.size()) > count) m_particles.resize(size_t(count));
+    syncLiveCount();
 }
 
 void ParticleSystem::setBlendAdditive(bool additive) {
@@ -321,6 +348,7 @@ void ParticleSystem::resetSystem() {
     m_elapsed = 0;
     m_emitCounter = 0;
     m_particles.clear();
+    syncLiveCount();
 }
 
 float ParticleSystem::random11() {
@@ -342,6 +370,7 @@ void ParticleSystem::addParticle() {
     if (isFull()) return;
     m_particles.emplace_back();
     initParticle(m_particles.back());
+    syncLiveCount();
 }
 
 void ParticleSystem::initParticle(Particle& p) {
@@ -400,8 +429,13 @@ void ParticleSystem::update(float dt) {
         const float rate = 1.0f / m_s.emissionRate;
         if (!isFull()) m_emitCounter += dt;
         while (!isFull() && m_emitCounter > rate) {
-            addParticle();
             m_emitCounter -= rate;
+            if (s_budget && 2 * s_live >= s_budget) {
+                // Past half the screen's budget: kept with a chance falling to none at the budget.
+                const float keep = 2.0f * (float(s_budget) - float(s_live)) / float(s_budget);
+                if (keep <= 0.0f || (random11() + 1.0f) * 0.5f >= keep) continue;
+            }
+            addParticle();
         }
         m_elapsed += dt;
         if (m_s.duration != DURATION_INFINITY && m_s.duration < m_elapsed) stopSystem();
@@ -436,6 +470,7 @@ void ParticleSystem::update(float dt) {
         p.rotation += p.deltaRotation * dt;
         ++i;
     }
+    syncLiveCount();
     if (!m_active && m_particles.empty() && m_autoRemoveOnFinish) {
         unscheduleUpdate();
         removeFromParentAndCleanup(true);
@@ -443,6 +478,10 @@ void ParticleSystem::update(float dt) {
 }
 
 // ---- drawing ---------------------------------------------------------------------------------------
+
+namespace {
+constexpr uint16_t kQuadOrder[6] = {0, 1, 2, 3, 2, 1};
+}
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint32_t) {
     if (m_particles.empty()) return;
@@ -453,33 +492,53 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint32_t
     else if (type == PositionType::RELATIVE) toNode = getNodeToParentTransform().inverted();
     const uint8_t opacity = getDisplayedOpacity();
 
-    m_vertices.clear();
-    m_indices.clear();
+    // Vertices written in place into a buffer kept between frames; the index pattern of the
+    // quads is made once for the largest batch and reused. A batch holds at most 16,383 quads
+    // (16-bit indices).
+    constexpr size_t kMaxQuads = 65535 / 4;
+    const size_t n = m_particles.size();
+    m_vertices.resize(std::min(n, kMaxQuads) * 4);
+    const size_t quads = std::min(n, kMaxQuads);
+    if (m_indices.size() < quads * 6) {
+        const size_t had = m_indices.size() / 6;
+        m_indices.resize(quads * 6);
+        for (size_t q = had; q < quads; ++q)
+            for (int k = 0; k < 6; ++k) m_indices[q * 6 + size_t(k)] = uint16_t(q * 4 + size_t(kQuadOrder[k]));
+    }
+    static constexpr Vec2 kUV[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    const float opacityScale = float(opacity) / 255.0f;
+    size_t at = 0;
     auto flush = [&] {
-        if (!m_indices.empty())
-            renderer.drawTriangles(m_texture.get(), m_vertices.data(), m_vertices.size(), m_indices.data(),
-                                   m_indices.size(), m_s.blendFunc);
-        m_vertices.clear();
-        m_indices.clear();
+        if (at) renderer.drawTriangles(m_texture.get(), m_vertices.data(), at * 4, m_indices.data(), at * 6, m_s.blendFunc);
+        at = 0;
     };
     for (const Particle& p : m_particles) {
-        if (m_vertices.size() + 4 > 65535) flush();
+        if (at == kMaxQuads) flush();
         Vec2 c = p.pos;
         if (type != PositionType::GROUPED) c = toNode.apply(p.startPos) + p.pos;
         const float h = p.size * 0.5f;
         Color4F pc = clampColor(p.color);
-        pc.a *= float(opacity) / 255.0f;
+        pc.a *= opacityScale;
         const Color4B col = pc.toColor4B();
-        Vec2 corner[4] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
-        if (p.rotation != 0) {
+        Vertex* v = m_vertices.data() + at * 4;
+        if (p.rotation == 0) {
+            // Unturned: the corners are the centre's offsets by the half size, along the
+            // transform's axes.
+            const Vec2 o = t.apply(c), ax = t.applyToVector({h, 0}), ay = t.applyToVector({0, h});
+            v[0] = {o - ax - ay, col, kUV[0]};
+            v[1] = {o + ax - ay, col, kUV[1]};
+            v[2] = {o - ax + ay, col, kUV[2]};
+            v[3] = {o + ax + ay, col, kUV[3]};
+        } else {
+            Vec2 corner[4] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
             // Spin is clockwise on screen.
             const float r = -p.rotation * kDegToRad, cr = std::cos(r), sr = std::sin(r);
-            for (Vec2& v : corner) v = {v.x * cr - v.y * sr, v.x * sr + v.y * cr};
+            for (int k = 0; k < 4; ++k) {
+                const Vec2 w = {corner[k].x * cr - corner[k].y * sr, corner[k].x * sr + corner[k].y * cr};
+                v[k] = {t.apply(c + w), col, kUV[k]};
+            }
         }
-        static constexpr Vec2 kUV[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-        const uint16_t base = uint16_t(m_vertices.size());
-        for (int k = 0; k < 4; ++k) m_vertices.push_back({t.apply(c + corner[k]), col, kUV[k]});
-        for (uint16_t k : {0, 1, 2, 3, 2, 1}) m_indices.push_back(uint16_t(base + k));
+        ++at;
     }
     flush();
 }

@@ -85,6 +85,25 @@ public:
     // The sequence new systems take their seeds from.
     static void setDefaultRandomSeed(uint32_t seed);
 
+    // Particles alive in every system at once, and the most there were since the last reset.
+    static size_t liveParticleCount();
+    static size_t peakLiveParticleCount();
+    static void resetPeakLiveParticleCount();
+    // The screen's budget B (0: none). Past B / 2 particles alive in all systems together, every
+    // system thins what it emits alike, keeping a share that falls from all at B / 2 to none at
+    // B; so however many effects play at once, each still shows, and never more than B particles
+    // are alive. Left-out particles are skipped, not delayed. A screen below B / 2 draws exactly
+    // as with no budget.
+    static void setScreenParticleBudget(size_t budget);
+    static size_t screenParticleBudget();
+    // The largest pool that setTotalParticles gives one system (one burst); 0: no limit. A
+    // system keeps at least the pool it was made with (its particle file's).
+    static void setBurstParticleBudget(int budget);
+    static int burstParticleBudget();
+    // What the game uses: bursts and screens a player does not see thinned.
+    static constexpr size_t kDefaultScreenBudget = 3000;
+    static constexpr int kDefaultBurstBudget = 300;
+
     // ---- settings --------------------------------------------------------------------------------
     const ParticleSettings& getSettings() const { return m_s; }
     void setSettings(const ParticleSettings& settings);
@@ -202,6 +221,8 @@ protected:
     void onEnter() override;
     void addParticle();
     void initParticle(Particle& p);
+    // Brings the count of live particles of all systems up to date with this one's.
+    void syncLiveCount();
     // Uniform in [-1, 1].
     float random11();
     // Where a new particle's origin is, by position type.
@@ -209,6 +230,7 @@ protected:
 
     ParticleSettings m_s;
     int m_totalParticles = 0;
+    int m_initialTotal = 0;  // the pool it was made with (its particle file's)
     std::vector<Particle> m_particles;
     RefPtr<Texture> m_texture;
     std::string m_plistFile;
@@ -218,6 +240,7 @@ protected:
     bool m_autoRemoveOnFinish = false;
     uint32_t m_seed = 0;
     uint64_t m_rng = 0;
+    size_t m_counted = 0;  // this system's particles in the count of all live ones
     mutable std::vector<Vertex> m_vertices;
     mutable std::vector<uint16_t> m_indices;
 };

@@ -286,4 +286,73 @@ TEST_F(Particles, ColourAndSizeMoveFromStartToEnd) {
     EXPECT_NEAR(q.color.a, 0.5, 0.05);
 }
 
+// The screen's budget B: below B / 2 alive nothing changes; past it every system thins alike, so
+// none is starved, and never more than B are alive at once.
+TEST_F(Particles, TheScreenBudgetThinsEverySystemAlikeAndNeverPassesIt) {
+    struct Case {
+        size_t budget;
+        int systems;
+        bool thinned;
+    } cases[] = {
+        {0, 12, false},     // no budget: 12 x 60 = 720 alive
+        {2000, 12, false},  // 720 < 1000: as without a budget
+        {400, 12, true},    // thinned, all twelve still emitting
+        {100, 30, true},
+    };
+    for (const Case& c : cases) {
+        ParticleSystem::setScreenParticleBudget(c.budget);
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < c.systems; ++i) {
+            ParticleSystem* p = ParticleSystem::createWithTotalParticles(500);
+            p->setEmissionRate(60);
+            p->setLife(100);
+            p->setDuration(ParticleSystem::DURATION_INFINITY);
+            scene->addChild(p);
+            systems.push_back(p);
+        }
+        size_t most = 0;
+        for (int f = 0; f < 60; ++f) {
+            driver.step(1);
+            most = std::max(most, ParticleSystem::liveParticleCount());
+        }
+        int fewest = 1 << 30, total = 0;
+        for (ParticleSystem* p : systems) {
+            fewest = std::min(fewest, p->getParticleCount());
+            total += p->getParticleCount();
+        }
+        EXPECT_EQ(size_t(total), ParticleSystem::liveParticleCount()) << "budget " << c.budget;
+        if (c.thinned) {
+            EXPECT_LE(most, c.budget) << "budget " << c.budget;
+            EXPECT_GT(2 * most, c.budget) << "the budget is used, not only its half";
+            EXPECT_GT(fewest, 0) << "budget " << c.budget << ": a system got nothing";
+        } else {
+            EXPECT_NEAR(fewest, 60, 1) << "budget " << c.budget;
+            EXPECT_NEAR(total, 60 * c.systems, c.systems) << "budget " << c.budget;
+        }
+        for (ParticleSystem* p : systems) p->removeFromParent();
+        driver.step(1);
+        EXPECT_EQ(ParticleSystem::liveParticleCount(), 0u) << "removed systems leave the count";
+    }
+    ParticleSystem::setScreenParticleBudget(ParticleSystem::kDefaultScreenBudget);
+}
+
+// A burst the code enlarges stays within the burst budget; a system keeps the pool it was made with.
+TEST_F(Particles, TheBurstBudgetCapsEnlargedPools) {
+    struct Case {
+        int budget, made, asked, expect;
+    } cases[] = {
+        {300, 100, 4900, 300},
+        {300, 400, 4900, 400},  // its own pool stands
+        {300, 100, 200, 200},
+        {0, 100, 4900, 4900},   // no budget
+    };
+    for (const Case& c : cases) {
+        ParticleSystem::setBurstParticleBudget(c.budget);
+        ParticleSystem* p = ParticleSystem::createWithTotalParticles(c.made);
+        p->setTotalParticles(c.asked);
+        EXPECT_EQ(p->getTotalParticles(), c.expect) << c.budget << " " << c.made << " " << c.asked;
+    }
+    ParticleSystem::setBurstParticleBudget(ParticleSystem::kDefaultBurstBudget);
+}
+
 } // namespace
