@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test suite through CTest in two configurations:
 # the debug build with AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors there), and
 # a plain release build, where the optimiser and the allocator's reuse of addresses differ. Prints one
-# line per configuration and ends with one line: how many suites passed and failed in both together.
+# line per configuration, then fuzzes every fuzz target for a few seconds (scripts/fuzz.sh), and ends with one line: how many suites passed and failed in both together.
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -33,6 +33,13 @@ for preset in debug reltest; do
   passed=$((passed + total - bad))
   failed=$((failed + bad))
 done
+# The fuzz targets under libFuzzer (clang): each seed corpus replayed, then a few seconds of fuzzing.
+if bash scripts/fuzz.sh all "${QZ_FUZZ_SECONDS:-5}"; then
+  lines+=("FUZZ: every target ran clean")
+else
+  lines+=("FUZZ: a fuzz target failed (see above)")
+  rc=1
+fi
 printf '%s\n' "${lines[@]}"
 echo "TESTS: $passed passed, $failed failed (CTest suites, debug and release builds)"
 exit $rc

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
@@ -49,7 +50,9 @@ std::string payloadFor(long n) {
 TEST(UserDefaultKill, KilledInTheMiddleOfSavesLosesNothingAcknowledged) {
     testutil::TempDir dir;
     const std::string store = dir.file("UserDefault.store");
-    constexpr int kKills = 500;
+    // 500 in the test command; scripts/crash.sh asks for more through QZ_KILL_ROUNDS.
+    const char* rounds = std::getenv("QZ_KILL_ROUNDS");
+    const int kKills = rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 500;
     std::mt19937 rng(20240611);
     long lastLoaded = 0;
     int inFlightSeen = 0, tempLeft = 0;
