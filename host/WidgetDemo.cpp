@@ -7,6 +7,8 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Sprite.h"
+#include "engine/core/TMXTiledMap.h"
+#include "engine/services/FileUtils.h"
 #include "host/GameStart.h"
 #include "meta/shared/EmptyMenu.h"
 #include "meta/shared/MNLabel.h"
@@ -22,6 +24,7 @@
 #include "qzos/ui/QZMenu.h"
 #include "qzos/ui/QZPageView.h"
 #include "qzos/ui/QZScrollView.h"
+#include "qzos/ui/QZSkeleton.h"
 #include "vesk/hSNode.h"
 #include "vesk/hTimer.h"
 
@@ -234,6 +237,10 @@ QZScene* createSecondScene()
     };
     screen->addChild(pages, 0);
 
+    iconButton(screen, "p22-06.png1", "Map", qz_vsAt(0.8f, 0.1f), [](QZMenu*) {
+        hSNode::raiseLockTime(0.6f);
+        qz_sceneReplace(WidgetDemo::createAnimationScene(), true);
+    });
     iconButton(screen, "p22-05.png1", "Back", qz_vsAt(0.5f, 0.1f), [](QZMenu*) {
         hSNode::raiseLockTime(0.6f);
         // Pushed: pop back with the reverse slide; reached by a replacement: slide the first screen in.
@@ -241,6 +248,51 @@ QZScene* createSecondScene()
             qz_scenePop();
         else
             qz_sceneReplaceSlideInLeft(WidgetDemo::createScene(), false, 0.5f);
+    });
+    return scene;
+}
+
+QZScene* createAnimationScene(const std::string& dataDir)
+{
+    const std::string dir = dataDir.empty() ? eng::FileUtils::executableDirectory() + "demo-data/" : dataDir;
+    QZScene* scene = qz_sceneCreateForScreen("WidgetDemoAnimation", [] { return WidgetDemo::createAnimationScene(); });
+    eng::Layer* screen = eng::Layer::create();
+    scene->addChild(screen);
+    band(screen, {28, 40, 78, 255}, {0, 0, 720, 1280}, -10);
+    caption(screen, "Tiled map and skeleton", qz_vsAt(0.5f, 0.92f), kFont64)->setScale(0.8f);
+
+    // The map, twice its size, centred; its "start" object is where the skeleton stands.
+    eng::Vec2 stand = qz_vsAt(0.5f, 0.4f);
+    if (eng::TMXTiledMap* map = eng::TMXTiledMap::create(dir + "meadow.tmx")) {
+        map->setScale(2);
+        const eng::Size size = map->getContentSize();
+        map->setPosition(qz_vsAt(0.5f, 0.5f) - eng::Vec2(size.width, size.height));
+        screen->addChild(map, 0);
+        if (eng::TMXObjectGroup* spots = map->getObjectGroup("spots")) {
+            const eng::ValueMap start = spots->getObject("start");
+            if (!start.empty())
+                stand = map->getPosition() + eng::Vec2(start.at("x").asFloat() + start.at("width").asFloat() / 2,
+                                                       start.at("y").asFloat()) * 2;
+        }
+    } else {
+        caption(screen, "(map missing)", qz_vsAt(0.5f, 0.5f));
+    }
+
+    QZSkeleton* buddy = QZSkeleton::create(dir + "buddy.json", dir + "buddy.plist", 1);
+    buddy->setPosition(stand);
+    buddy->setAnimation(0, "walk", true, true);
+    screen->addChild(buddy, 5);
+    QZLabel* status = caption(screen, "Wave: a wave and a new colour", qz_vsAt(0.5f, 0.2f));
+    buddy->setEventListener([status](int track, const std::string& e) {
+        if (e == "wave") status->setString("Hello!");
+    });
+    iconButton(screen, "p22-07.png1", "Wave", qz_vsAt(0.3f, 0.1f), [buddy](QZMenu*) {
+        buddy->setAnimation(1, "wave", false, true);
+        buddy->setSkin(buddy->getSkin() == "blue" ? "default" : "blue");
+    });
+    iconButton(screen, "p22-05.png1", "Back", qz_vsAt(0.7f, 0.1f), [](QZMenu*) {
+        hSNode::raiseLockTime(0.6f);
+        qz_sceneReplaceSlideInLeft(WidgetDemo::createScene(), false, 0.5f);
     });
     return scene;
 }

@@ -10,6 +10,8 @@
 // starts with a short wait.
 #pragma once
 
+#include <string>
+
 class QZScene;
 
 namespace WidgetDemo {
@@ -23,5 +25,10 @@ int run(int argc, char** argv, int first = 3);
 // The demo's screens (autoreleased); the framework state they need is prepared by run().
 QZScene* createScene();
 QZScene* createSecondScene();
+
+// The third screen: a tiled map (demo-data/meadow.tmx) with a walking skeleton (demo-data/buddy.json)
+// on it; the "Wave" button makes it wave and changes its skin. `dataDir` holds the files ("":
+// the folder beside the program).
+QZScene* createAnimationScene(const std::string& dataDir = "");
 
 } // namespace WidgetDemo
