@@ -7,6 +7,6 @@ set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 cmake --preset release >/dev/null || exit 1
-cmake --build --preset release -j 3 --target soak || exit 1
+cmake --build --preset release -j 3 --target soak res || exit 1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 exec build/release/host/soak --levels "${1:-60}" --first "${2:-1}"
