@@ -5,7 +5,22 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace testutil {
+std::string slurpFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+} // namespace testutil
 
 namespace {
 
@@ -201,6 +216,36 @@ TEST_F(SaveLoad, ANewProcessSeesTheSameDataWithFiveMoreMasonry)
     EXPECT_EQ(again->masonry, 55);
     again->masonry = 50;
     EXPECT_EQ(again->toBytes(), written);
+}
+
+// A second copy of the game on the same save folder: it plays with the stored progress, says so
+// in a message box, and nothing it does reaches the disk.
+TEST_F(SaveLoad, ASecondCopyOfTheGameSaysItDoesNotSaveAndLeavesTheStoreAlone)
+{
+    PageData* d = PageData::getInstance();
+    d->gold = 4321;
+    d->saveNow();
+    PageData::destroyInstance();
+    eng::UserDefault::destroyInstance();
+    const std::string store = saveDir.path() + "/UserDefault.store";
+    const std::string before = testutil::slurpFile(store);
+
+    const int first = ::open((store + ".lock").c_str(), O_RDWR | O_CREAT, 0600);  // the first copy
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+    d = PageData::getInstance();
+    EXPECT_EQ(d->gold, 4321) << "the progress is read";
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_NE(platform.boxes[0].find("will not be saved"), std::string::npos) << platform.boxes[0];
+    d->gold = 1;
+    d->save();
+    driver->step(3);
+    PageData::destroyInstance();
+    EXPECT_EQ(testutil::slurpFile(store), before);
+    ::close(first);
+
+    eng::UserDefault::destroyInstance();
+    EXPECT_EQ(PageData::getInstance()->gold, 4321);
 }
 
 TEST_F(SaveLoad, MaximumLivesIsSixWhateverWasStored)
