@@ -2,34 +2,62 @@
 #include "host/GameStart.h"
 
 #include "board/nodefile.h"
+#include "engine/backend/SdlAudioBackend.h"
 #include "engine/backend/SdlOpenUrl.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "meta/MetaPages.h"
+#include "meta/AppDelegate.h"
 #include "meta/shared/PageData.h"
 #include "qzos/android/QZDesktopHost.h"
-#include "qzos/core/QZGateAtlas.h"
-#include "vesk/hSNode.h"
-#include "vesk/hTimer.h"
+#include "qzos/core/QZPlayer.h"
 
 namespace host {
 
-bool startGame(eng::SdlApp& app, const HostOptions& o)
+namespace {
+
+AppDelegate s_app;
+
+} // namespace
+
+const char* gameTitle() { return kGameTitle; }
+
+bool startApp(eng::SdlApp& app, const HostOptions& o)
 {
     if (!app.init(o.app)) return false;
+    eng::SdlAudioBackend::install();
+    app.input().onBackground = [](bool background) {
+        if (background)
+            s_app.applicationDidEnterBackground();
+        else
+            s_app.applicationWillEnterForeground();
+    };
     nodefile::setSource([] { return eng::FileUtils::getInstance()->getDataFromFile("nodesave.dat"); }, "nodesave.dat");
-    qz_gateInstallAtlasHook();
-    qz_gateRecordResources();
-    __vesk__::hTimer::getInstance();
-    __vesk__::hSNode::setMusicOn(PageData::getInstance()->soundOn != 0);
-    registerMetaPages();
     // Links the player confirmed in the game's dialog open in the system's browser.
     QZDesktopHost::getInstance().setUrlOpener(&eng::sdlOpenUrl);
     return true;
 }
 
+bool startGame(eng::SdlApp& app, const HostOptions& o)
+{
+    if (!startApp(app, o)) return false;
+    appStartUp();
+    return true;
+}
+
+bool launchGame(eng::SdlApp& app, const HostOptions& o)
+{
+    if (!startApp(app, o)) return false;
+    if (s_app.applicationDidFinishLaunching()) return true;
+    endGame(app);
+    return false;
+}
+
 void endGame(eng::SdlApp& app)
 {
     PageData::getInstance()->saveNow();
+    app.input().onBackground = nullptr;
+    QZPlayer::destroyInstance();
+    eng::AudioEngine::getInstance()->setBackend(nullptr);
     app.shutdown();
 }
 

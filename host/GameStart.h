@@ -1,14 +1,22 @@
 // The game's start-up on the desktop, shared by every way into the program: the window (or none),
-// the game's resources and singletons; and the end: the save written, the devices released.
+// the sound device, the application shell; and the end: the save written, the devices released.
 #pragma once
 
 #include "host/HostLoop.h"
 
 namespace host {
 
-// Starts the app with `o` and the game's start-up on it. False when no renderer could start.
+// The game's name, for the window title.
+const char* gameTitle();
+
+// Starts the app with `o`, installs the SDL audio backend (silent where no device exists) and
+// routes the window's lifecycle to the application shell. False when no renderer could start.
+bool startApp(eng::SdlApp& app, const HostOptions& o);
+// startApp, then the shell's start-up without its first scene (the caller runs its own).
 bool startGame(eng::SdlApp& app, const HostOptions& o);
-// Writes the save data now and shuts the app down.
+// startApp, then the shell's whole launch: the title screen first.
+bool launchGame(eng::SdlApp& app, const HostOptions& o);
+// Writes the save data now, silences and releases the sound device and shuts the app down.
 void endGame(eng::SdlApp& app);
 
 } // namespace host

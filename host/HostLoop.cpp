@@ -9,7 +9,6 @@
 
 namespace host {
 
-const char* gameTitle() { return "Chain Meadow"; }
 
 std::string callerPath(const std::string& name)
 {

@@ -34,8 +34,6 @@ enum class OptionResult { taken, unknown, bad };
 OptionResult parseHostOption(int argc, char** argv, int& i, HostOptions& o, const char* who);
 // A file name given on the command line, made absolute against the current folder.
 std::string callerPath(const std::string& name);
-// The game's name: the window title of every way in.
-const char* gameTitle();
 
 // Runs the loop on a started app whose director has its first scene: the script, then either
 // `frames` steps (with --hold: on until the window closes) or real time until quit; the screenshot

@@ -4,7 +4,6 @@
 #include "engine/core/Director.h"
 #include "host/GameStart.h"
 #include "meta/PageHelp.h"
-#include "meta/PageMain.h"
 #include "meta/PageMap.h"
 #include "qzos/core/QZScene.h"
 
@@ -57,14 +56,18 @@ int runScreen(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o)) return 2;
     eng::SdlApp app;
-    if (!startGame(app, o.host)) return 1;
-    QZScene* first = o.screen == "map" ? PageMap::createScene() : o.screen == "help" ? PageHelp::createScene()
-                                                                                       : PageMain::createScene();
-    if (!first) {
-        app.shutdown();
-        return 1;
+    if (o.screen == "title") {
+        // The application shell's own launch.
+        if (!launchGame(app, o.host)) return 1;
+    } else {
+        if (!startGame(app, o.host)) return 1;
+        QZScene* first = o.screen == "map" ? PageMap::createScene() : PageHelp::createScene();
+        if (!first) {
+            endGame(app);
+            return 1;
+        }
+        eng::Director::getInstance()->runWithScene(first);
     }
-    eng::Director::getInstance()->runWithScene(first);
     app.step(1);
     const int status = runHostLoop(app, o.host, "SCREEN");
     endGame(app);

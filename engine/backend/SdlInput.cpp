@@ -28,6 +28,7 @@ void SdlInput::sendBackground(bool background) {
         m_mouseDown = false;
         m_fingers.clear();
     }
+    if (onBackground) onBackground(background);
     m_dispatcher->dispatchCustomEvent(background ? EVENT_COME_TO_BACKGROUND : EVENT_COME_TO_FOREGROUND);
 }
 

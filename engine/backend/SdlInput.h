@@ -49,6 +49,9 @@ public:
     bool isMinimized() const { return m_minimized; }
     // Extra handler for keys the engine has no code for (e.g. F12 screenshots); optional.
     std::function<void(SDL_Keycode)> onKey;
+    // The app leaves the screen (true: minimised, hidden) or comes back (false); called before the
+    // lifecycle event goes to the dispatcher, the way the phone calls its application object first.
+    std::function<void(bool background)> onBackground;
 
 private:
     void sendBackground(bool background);

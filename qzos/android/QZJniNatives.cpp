@@ -2,6 +2,8 @@
 #include "qzos/android/QZJniNatives.h"
 
 #include "engine/core/Director.h"
+#include "qzos/android/QZSettings.h"
+#include "qzos/core/QZBase64.h"
 #include "qzos/android/QZHost.h"
 #include "qzos/android/QZJni.h"
 #include "qzos/core/QZLog.h"
@@ -30,6 +32,22 @@ JNIEXPORT void JNICALL Java_org_linkgame_host_QZUtil_nativeResumeOnGL(JNIEnv*, j
     eng::Director::getInstance()->resume();
 }
 
+// The ad services' identifiers for the host, decoded from the offset base64 form.
+JNIEXPORT jstring JNICALL Java_org_linkgame_host_QZUtil_nativeGetCBAppIDOnUI(JNIEnv* env, jobject)
+{
+    return env->NewStringUTF(qz_base64DecodeString(qz_get_cb_key()).c_str());
+}
+
+JNIEXPORT jstring JNICALL Java_org_linkgame_host_QZUtil_nativeGetCBAppSignatureOnUI(JNIEnv* env, jobject)
+{
+    return env->NewStringUTF(qz_base64DecodeString(qz_get_cb_sign()).c_str());
+}
+
+JNIEXPORT jstring JNICALL Java_org_linkgame_host_QZUtil_nativeGetAdmobIDUI(JNIEnv* env, jobject)
+{
+    return env->NewStringUTF(qz_base64DecodeString(qz_get_admob_key()).c_str());
+}
+
 } // extern "C"
 
 bool qz_jniRegisterNatives(JNIEnv* env, jclass qzUtilClass)
@@ -43,6 +61,12 @@ bool qz_jniRegisterNatives(JNIEnv* env, jclass qzUtilClass)
          reinterpret_cast<void*>(&Java_org_linkgame_host_QZUtil_nativeResumeOnGL)},
         {const_cast<char*>("doNeverRateGL"), const_cast<char*>("()V"),
          reinterpret_cast<void*>(&Java_org_linkgame_host_QZUtil_doNeverRateGL)},
+        {const_cast<char*>("nativeGetCBAppIDOnUI"), const_cast<char*>("()Ljava/lang/String;"),
+         reinterpret_cast<void*>(&Java_org_linkgame_host_QZUtil_nativeGetCBAppIDOnUI)},
+        {const_cast<char*>("nativeGetCBAppSignatureOnUI"), const_cast<char*>("()Ljava/lang/String;"),
+         reinterpret_cast<void*>(&Java_org_linkgame_host_QZUtil_nativeGetCBAppSignatureOnUI)},
+        {const_cast<char*>("nativeGetAdmobIDUI"), const_cast<char*>("()Ljava/lang/String;"),
+         reinterpret_cast<void*>(&Java_org_linkgame_host_QZUtil_nativeGetAdmobIDUI)},
     };
     if (env->RegisterNatives(qzUtilClass, kMethods, sizeof kMethods / sizeof kMethods[0]) == JNI_OK)
         return true;

@@ -5,7 +5,7 @@
 
 #include <jni.h>
 
-// Registers nativeInitOnGL, nativePauseOnGL, nativeResumeOnGL and doNeverRateGL on `qzUtilClass`; true on success.
+// Registers the native methods below on `qzUtilClass`; true on success.
 bool qz_jniRegisterNatives(JNIEnv* env, jclass qzUtilClass);
 
 // The Java class (slashed form) whose native methods are exported below.
@@ -19,4 +19,9 @@ JNIEXPORT void JNICALL Java_org_linkgame_host_QZUtil_nativePauseOnGL(JNIEnv* env
 JNIEXPORT void JNICALL Java_org_linkgame_host_QZUtil_nativeResumeOnGL(JNIEnv* env, jobject self);
 // void doNeverRateGL(): the player declined the rating prompt for good (qz_setNeverRate, QZShare.cpp).
 JNIEXPORT void JNICALL Java_org_linkgame_host_QZUtil_doNeverRateGL(JNIEnv* env, jobject self);
+// String nativeGetCBAppIDOnUI(), nativeGetCBAppSignatureOnUI(), nativeGetAdmobIDUI(): the ad
+// services' identifiers, decoded from the settings' offset base64 form. They only read settings.
+JNIEXPORT jstring JNICALL Java_org_linkgame_host_QZUtil_nativeGetCBAppIDOnUI(JNIEnv* env, jobject self);
+JNIEXPORT jstring JNICALL Java_org_linkgame_host_QZUtil_nativeGetCBAppSignatureOnUI(JNIEnv* env, jobject self);
+JNIEXPORT jstring JNICALL Java_org_linkgame_host_QZUtil_nativeGetAdmobIDUI(JNIEnv* env, jobject self);
 }

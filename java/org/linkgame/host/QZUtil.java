@@ -30,6 +30,9 @@ public class QZUtil {
     public native void nativeResumeOnGL();
     // The player declined the rating prompt for good.
     public native void doNeverRateGL();
+    public native String nativeGetCBAppIDOnUI();
+    public native String nativeGetCBAppSignatureOnUI();
+    public native String nativeGetAdmobIDUI();
 
     private static synchronized void record(String name, String... args) {
         StringBuilder b = new StringBuilder(name);

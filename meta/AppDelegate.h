@@ -1,0 +1,21 @@
+// The application shell: what the engine calls when the app has launched, when it leaves the screen
+// and when it comes back. Launch brings up the framework, hands the audio player its two switches
+// from the save data, starts the game's helper singletons and runs the title screen.
+#pragma once
+
+// The game's display title: the window's title and the app name it gives the framework.
+inline constexpr const char* kGameTitle = "Link Buddies";
+
+class AppDelegate {
+public:
+    // The start-up sequence; the title screen is the first scene. True when it runs.
+    bool applicationDidFinishLaunching();
+    // The frame loop stops and the background music pauses.
+    void applicationDidEnterBackground();
+    // The frame loop goes on; the music resumes only when the sound switch (save byte 1) is on.
+    void applicationWillEnterForeground();
+};
+
+// The start-up sequence up to the first scene (every step but running the title screen): for the
+// host's ways in that open another screen first.
+void appStartUp();

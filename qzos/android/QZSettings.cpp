@@ -1,0 +1,107 @@
+// The settings callback and its getters (see QZSettings.h).
+#include "qzos/android/QZSettings.h"
+
+#include "qzos/android/QZAndroidSettings.h"
+#include "qzos/android/QZInit.h"
+#include "qzos/core/QZBase64.h"
+#include "qzos/core/QZLog.h"
+
+#include <cstring>
+
+namespace {
+
+struct Settings {
+    std::string appName, appUrl, cbId, cbSign;
+    bool called = false;
+    bool cbCanShow = true, admobCanShow = true;
+};
+
+Settings& settings()
+{
+    static Settings s;
+    return s;
+}
+
+void ensureCalled()
+{
+    if (!settings().called) qz_call_callback();
+}
+
+} // namespace
+
+// The game links its own qz_callback; this one stands in for a game without any.
+__attribute__((weak)) void qz_callback() {}
+
+void qz_call_callback()
+{
+    Settings& s = settings();
+    if (s.called) return;
+    s.called = true;
+    qz_callback();
+    // "需要创建有内容的qz_callback()函数" with the number of the missing identifier.
+    const char* const need = "\xD0\xE8\xD2\xAA\xB4\xB4\xBD\xA8\xD3\xD0\xC4\xDA\xC8\xDD\xB5\xC4qz_callback()\xBA\xAF\xCA\xFD";
+    const std::string ids[] = {qz_get_admob_key(), s.cbId, s.cbSign};
+    for (int i = 0; i < 3; ++i)
+        if (ids[i].empty()) qz_msgBox((std::string(need) + " " + std::to_string(i + 3)).c_str(), "%s", need);
+}
+
+void qz_set_share_url_android(const char* appName, const char* appUrl)
+{
+    if (!appUrl || !std::strstr(appUrl, "details?id=")) {
+        qz_msgBox("ERROR", "Need Google Play URL. Invalid URL: %s", appUrl ? appUrl : "");
+        return;
+    }
+    settings().appName = appName ? appName : "";
+    settings().appUrl = appUrl;
+}
+
+void qz_set_android_admob(const char* chartboostId, const char* chartboostSignature)
+{
+    settings().cbId = chartboostId ? chartboostId : "";
+    settings().cbSign = chartboostSignature ? chartboostSignature : "";
+}
+
+void qz_set_share_url_iphone(const char*, const char*) {}
+void qz_set_iphone_admob(const char*, const char*) {}
+
+std::string qz_get_app_name()
+{
+    ensureCalled();
+    return settings().appName.empty() ? "\xD3\xCE\xCF\xB7\xC3\xFB\xB3\xC6" : settings().appName;
+}
+
+std::string qz_get_app_url()
+{
+    ensureCalled();
+    return settings().appUrl.empty() ? "\xD3\xCE\xCF\xB7\xCD\xF8\xD6\xB7" : settings().appUrl;
+}
+
+std::string qz_get_cb_key()
+{
+    ensureCalled();
+    return settings().cbId;
+}
+
+std::string qz_get_cb_sign()
+{
+    ensureCalled();
+    return settings().cbSign;
+}
+
+std::string qz_get_admob_key()
+{
+    static const std::string key = *QZ_ADMOB_UNIT_ID ? qz_base64EncodeString(QZ_ADMOB_UNIT_ID) : std::string();
+    return key;
+}
+
+void qz_win32SetCBCanShow(bool canShow) { settings().cbCanShow = canShow; }
+void qz_win32SetAdmobCanShow(bool canShow) { settings().admobCanShow = canShow; }
+bool qz_win32GetCBCanShow() { return settings().cbCanShow; }
+bool qz_win32GetAdmobCanShow() { return settings().admobCanShow; }
+
+void qz_InitedAssert()
+{
+    if (!qz_initIsDone()) __QZLOG2("QZ: qz_init() has not run yet\n");
+}
+
+void qz_settingsResetForTest() { settings() = Settings(); }
