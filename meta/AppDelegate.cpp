@@ -24,16 +24,17 @@ using __vesk__::hTimer;
 // entries; the ad identifiers are placeholders on the desktop, where no ad network is reached.
 void qz_callback()
 {
-    qz_set_share_url_android(kGameTitle, "https://example.org/store/details?id=org.example.linkbuddies");
+    qz_set_share_url_android(kGameTitle, GAME_STORE_URL);
     static const std::string cbId = qz_base64EncodeString("desktop-placeholder-chartboost-app");
     static const std::string cbSign = qz_base64EncodeString("desktop-placeholder-chartboost-signature");
     qz_set_android_admob(cbId.c_str(), cbSign.c_str());
-    qz_set_share_url_iphone(kGameTitle, "https://example.org/store/ios/linkbuddies");
+    qz_set_share_url_iphone(kGameTitle, "https://example.org/store/ios/org.linkgame");
     qz_set_iphone_admob(cbId.c_str(), cbSign.c_str());
 }
 
 void appStartUp()
 {
+    installPlatformServices();
     qz_init();
     qz_multiTouchSetEnabled(false);
     QZPlayer* player = QZPlayer::getInstance();

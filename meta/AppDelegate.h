@@ -3,8 +3,14 @@
 // from the save data, starts the game's helper singletons and runs the title screen.
 #pragma once
 
+#include "meta/PlatformServices.h"
+
 // The game's display title: the window's title and the app name it gives the framework.
-inline constexpr const char* kGameTitle = "Link Buddies";
+inline constexpr const char* kGameTitle = GAME_NAME;
+
+// The game's fixed settings for the framework (app name, store links, ad identifiers): the
+// settings callback, run once on the first use of a setting.
+void qz_callback();
 
 class AppDelegate {
 public:

@@ -2,6 +2,7 @@
 #include "qzos/android/QZAppSettings.h"
 
 #include "qzos/android/QZAdControl.h"
+#include "qzos/android/QZSettings.h"
 #include "qzos/android/QZShare.h"
 #include "qzos/core/QZLog.h"
 
@@ -20,6 +21,7 @@ void qz_call_callback()
     s_called = true;
     qz_osCreateMoreAppsURL();
     if (s_callback) s_callback();
+    qz_checkAdSettings();
     qz_adSetRatePrompt(&qz_isNeedRate, &qz_osShowRate);
 }
 

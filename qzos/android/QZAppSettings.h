@@ -7,8 +7,9 @@
 
 // The game's settings callback (it calls the setters below). Set before the first use of a setting.
 void qz_setSettingsCallback(std::function<void()> callback);
-// Runs once: builds the more-apps address, runs the game's callback and puts the rating prompt
-// behind the ad requests. Later calls do nothing.
+// Runs once: builds the more-apps address, runs the game's callback, checks the ad identifiers
+// (qz_checkAdSettings, QZSettings.h) and puts the rating prompt behind the ad requests. Later
+// calls do nothing.
 void qz_call_callback();
 // Stores both when `appUrl` holds "details?id="; otherwise the message box "ERROR" /
 // "Need Google Play URL. Invalid URL: %s" and nothing is stored. GBK.

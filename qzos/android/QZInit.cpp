@@ -15,6 +15,7 @@
 #include "qzos/core/QZLog.h"
 #include "qzos/core/QZPlayer.h"
 #include "qzos/core/QZText.h"
+#include "qzos/core/QZTiledMap.h"
 #include "qzos/core/QZVersion.h"
 
 #include <cstdio>

@@ -6,13 +6,11 @@
 #include "qzos/core/QZBase64.h"
 #include "qzos/core/QZLog.h"
 
-#include <cstring>
 
 namespace {
 
 struct Settings {
-    std::string appName, appUrl, cbId, cbSign;
-    bool called = false;
+    std::string cbId, cbSign;
     bool cbCanShow = true, admobCanShow = true;
 };
 
@@ -22,37 +20,15 @@ Settings& settings()
     return s;
 }
 
-void ensureCalled()
-{
-    if (!settings().called) qz_call_callback();
-}
-
 } // namespace
 
-// The game links its own qz_callback; this one stands in for a game without any.
-__attribute__((weak)) void qz_callback() {}
-
-void qz_call_callback()
+void qz_checkAdSettings()
 {
-    Settings& s = settings();
-    if (s.called) return;
-    s.called = true;
-    qz_callback();
     // "需要创建有内容的qz_callback()函数" with the number of the missing identifier.
     const char* const need = "\xD0\xE8\xD2\xAA\xB4\xB4\xBD\xA8\xD3\xD0\xC4\xDA\xC8\xDD\xB5\xC4qz_callback()\xBA\xAF\xCA\xFD";
-    const std::string ids[] = {qz_get_admob_key(), s.cbId, s.cbSign};
+    const std::string ids[] = {qz_get_admob_key(), settings().cbId, settings().cbSign};
     for (int i = 0; i < 3; ++i)
         if (ids[i].empty()) qz_msgBox((std::string(need) + " " + std::to_string(i + 3)).c_str(), "%s", need);
-}
-
-void qz_set_share_url_android(const char* appName, const char* appUrl)
-{
-    if (!appUrl || !std::strstr(appUrl, "details?id=")) {
-        qz_msgBox("ERROR", "Need Google Play URL. Invalid URL: %s", appUrl ? appUrl : "");
-        return;
-    }
-    settings().appName = appName ? appName : "";
-    settings().appUrl = appUrl;
 }
 
 void qz_set_android_admob(const char* chartboostId, const char* chartboostSignature)
@@ -64,27 +40,15 @@ void qz_set_android_admob(const char* chartboostId, const char* chartboostSignat
 void qz_set_share_url_iphone(const char*, const char*) {}
 void qz_set_iphone_admob(const char*, const char*) {}
 
-std::string qz_get_app_name()
-{
-    ensureCalled();
-    return settings().appName.empty() ? "\xD3\xCE\xCF\xB7\xC3\xFB\xB3\xC6" : settings().appName;
-}
-
-std::string qz_get_app_url()
-{
-    ensureCalled();
-    return settings().appUrl.empty() ? "\xD3\xCE\xCF\xB7\xCD\xF8\xD6\xB7" : settings().appUrl;
-}
-
 std::string qz_get_cb_key()
 {
-    ensureCalled();
+    qz_call_callback();
     return settings().cbId;
 }
 
 std::string qz_get_cb_sign()
 {
-    ensureCalled();
+    qz_call_callback();
     return settings().cbSign;
 }
 
@@ -104,4 +68,8 @@ void qz_InitedAssert()
     if (!qz_initIsDone()) __QZLOG2("QZ: qz_init() has not run yet\n");
 }
 
-void qz_settingsResetForTest() { settings() = Settings(); }
+void qz_settingsResetForTest()
+{
+    settings() = Settings();
+    qz_resetAppSettings();
+}

@@ -48,12 +48,6 @@ __QZHookClass* hookObject()
     return s_hook;
 }
 
-std::function<std::string(const std::string&)>& utf8ToGbk()
-{
-    static std::function<std::string(const std::string&)> f;
-    return f;
-}
-
 } // namespace
 
 void qz_hookAtEnterBackground(std::function<void()> callback)
@@ -69,10 +63,6 @@ void qz_hookAtEnterForeground(std::function<void()> callback)
 }
 
 void qz_hookAtExit(std::function<void()> callback) { hookObject()->atExit.push_back(std::move(callback)); }
-
-void qz_setUTF82GBKFunction(std::function<std::string(const std::string&)> convert) { utf8ToGbk() = std::move(convert); }
-
-std::string qz_engineUtf8ToGbk(const std::string& text) { return utf8ToGbk() ? utf8ToGbk()(text) : text; }
 
 void qz_multiTouchSetEnabled(bool enabled)
 {

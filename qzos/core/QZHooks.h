@@ -13,9 +13,5 @@ void qz_hookAtEnterBackground(std::function<void()> callback);
 void qz_hookAtEnterForeground(std::function<void()> callback);
 void qz_hookAtExit(std::function<void()> callback);
 
-// The engine's text hook: the UTF-8 to GBK conversion a tiled-map file's names go through when it
-// opens. Until set, names pass unchanged.
-void qz_setUTF82GBKFunction(std::function<std::string(const std::string&)> convert);
-std::string qz_engineUtf8ToGbk(const std::string& text);
 // The engine's multi-touch switch: off, a further finger is ignored while one touch is in progress.
 void qz_multiTouchSetEnabled(bool enabled);

@@ -1,6 +1,6 @@
 // The framework start-up: every step of qz_init once (the heartbeat against a loopback server, sent
 // once however often it is called), the engine hooks it leaves behind (one finger at a time, the
-// frame clamp, the text hook), the exit hooks, and the settings callback with its messages,
+// frame clamp, the atlas hook), the exit hooks, and the settings callback with its messages,
 // fall-backs and the native entry points that hand the identifiers to a real JVM's host class.
 #include "JvmEnvironment.h"
 #include "tests/engine_services/LoopbackHttpServer.h"
@@ -35,18 +35,8 @@
 
 namespace {
 
-// What this test program's game hands to the framework.
+// What the game of a test hands to the framework.
 std::function<void()> g_gameSettings;
-
-} // namespace
-
-// The game's settings callback of this test program.
-void qz_callback()
-{
-    if (g_gameSettings) g_gameSettings();
-}
-
-namespace {
 
 using testutil::LoopbackHttpServer;
 using testutil::Reply;
@@ -69,6 +59,9 @@ protected:
         qz_initResetForTest();
         qz_settingsResetForTest();
         g_gameSettings = nullptr;
+        qz_setSettingsCallback([] {
+            if (g_gameSettings) g_gameSettings();
+        });
         QZDesktopPlatform& p = QZDesktopPlatform::getInstance();
         p.setEchoToStderr(false);
         m_oldLog = p.setLogHook([this](const std::string& s) { m_log += s; });
@@ -92,6 +85,7 @@ protected:
         qz_initResetForTest();
         qz_settingsResetForTest();
         g_gameSettings = nullptr;
+        qz_setSettingsCallback(nullptr);
         QZ_AD_INFO::destroyInstance();
         qz_adResetRun();
         eng::UserDefault::destroyInstance();
@@ -145,7 +139,6 @@ TEST_F(InitTest, EveryStepRunsOnceAndTheHeartbeatGoesOutOnce)
     EXPECT_NE(dynamic_cast<MyScheduler*>(d->getScheduler()), nullptr);
     EXPECT_EQ(eng::TextureCache::getDefaultAlphaPixelFormat(), 8);
     EXPECT_TRUE(bool(eng::SpriteFrameCache::getInstance()->getAtlasLoadHook()));
-    EXPECT_EQ(qz_engineUtf8ToGbk("\xE6\xB8\xB8\xE6\x88\x8F"), "\xD3\xCE\xCF\xB7");
     ASSERT_TRUE(tickUntil([&] { return server.requestCount() >= 1; }, 10)) << m_log;
     EXPECT_EQ(server.received().front().path, "/heartbeat");
 
