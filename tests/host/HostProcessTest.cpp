@@ -1,7 +1,13 @@
 // The host program as a process: --help, file names relative to the caller's folder, and SIGTERM or
 // SIGINT ending every kind of run — window-less real time, the scripted player, the screens, the
 // demos — within a second, with status 0 and the save written.
+#include "engine/services/UserDefault.h"
+#include "meta/shared/PageData.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include <chrono>
 #include <csignal>
@@ -25,8 +31,10 @@ struct Child {
     pid_t pid = -1;
 };
 
+using Env = std::vector<std::pair<std::string, std::string>>;
+
 // Starts linkgame in `cwd` with stdout and stderr to files there.
-Child start(const std::vector<std::string>& args, const fs::path& cwd)
+Child start(const std::vector<std::string>& args, const fs::path& cwd, const Env& env = {})
 {
     fs::create_directories(cwd);
     Child c;
@@ -37,6 +45,7 @@ Child start(const std::vector<std::string>& args, const fs::path& cwd)
         setenv("QZ_SAVE_DIR", (cwd / "save").c_str(), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         if (!freopen("out.txt", "w", stdout) || !freopen("err.txt", "w", stderr)) _exit(121);
         std::vector<char*> argv;
         std::string prog = QZ_LINKGAME;
@@ -130,6 +139,64 @@ TEST(HostProcess, SigtermAndSigintEndEveryRunWithinASecond)
         if (std::string(sc.name) != "engine") {
             EXPECT_TRUE(fs::exists(dir / "save" / "UserDefault.store")) << "nothing saved";
         }
+    }
+}
+
+// The loudest sample of a raw 16-bit recording.
+int loudest(const fs::path& raw)
+{
+    std::ifstream f(raw, std::ios::binary);
+    int most = 0;
+    int16_t s = 0;
+    while (f.read(reinterpret_cast<char*>(&s), sizeof s)) most = std::max(most, std::abs(int(s)));
+    return most;
+}
+
+// A save with the sound switch as given, in `dir`/save.
+void writeSave(const fs::path& dir, bool soundOn)
+{
+    fs::create_directories(dir / "save");
+    eng::UserDefault::destroyInstance();
+    eng::UserDefault::setStorePath((dir / "save" / "UserDefault.store").string());
+    PageData::getInstance()->soundOn = soundOn ? 1 : 0;
+    PageData::getInstance()->saveNow();
+    PageData::destroyInstance();
+    eng::UserDefault::destroyInstance();
+}
+
+struct SoundCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool soundOn;
+};
+
+// Sound as SDL's disk driver writes it: the title's music and the play scene's effects are heard
+// with the sound switch on, and nothing at all with it off.
+TEST(HostProcess, TheGameIsHeardOnlyWithTheSoundSwitchOn)
+{
+    const SoundCase cases[] = {
+        {"title-on", {"--headless"}, true},
+        {"title-off", {"--headless"}, false},
+        {"play-on", {"--level", "60", "--bot"}, true},
+        {"play-off", {"--level", "60", "--bot"}, false},
+    };
+    for (const SoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = kWork / c.name;
+        fs::remove_all(dir);
+        writeSave(dir, c.soundOn);
+        const fs::path raw = dir / "audio.raw";
+        // Paced to real time (about 23 ms per buffer): a couple of seconds are a few hundred KB.
+        const Child child = start(c.args, dir, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.string()}});
+        ASSERT_EQ(waitFor(child, std::chrono::milliseconds(4000)), -1) << read(dir / "err.txt");
+        kill(child.pid, SIGTERM);
+        ASSERT_EQ(waitFor(child, std::chrono::seconds(10)), 0) << read(dir / "err.txt");
+        ASSERT_TRUE(fs::exists(raw)) << read(dir / "err.txt");
+        EXPECT_GT(fs::file_size(raw), 40000u);
+        if (c.soundOn)
+            EXPECT_GT(loudest(raw), 1000);
+        else
+            EXPECT_EQ(loudest(raw), 0);
     }
 }
 
