@@ -207,8 +207,10 @@ void nodemove::uphintsp(float) {
         if (st == 0) {
             tip = Tip{"p26-05.png", 0};
         } else if (guideSteps.size() == 2 && guideSteps[1].size() >= 2) {
+            // The step links the rainbow piece with one neighbour: its own card says two will do
+            // (the card of level 0's first chain asks for three).
             const int r = guideSteps[1][0].y;
-            tip = Tip{"p26-01.png", r > 3 ? r - 3 : r + 3};
+            tip = Tip{"p26-05-01.png", r > 3 ? r - 3 : r + 3};
         }
         break;
     case 8: tip = Tip{"p26-06.png", 0}; break;

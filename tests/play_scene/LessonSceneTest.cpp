@@ -232,6 +232,8 @@ TEST_F(LessonTest, Level6RefusesNineOfTheRingTakesTenThenLinksTheColourFreePiece
     ASSERT_GE(second.size(), 3u);
     EXPECT_TRUE(piece(second[0])->type.isCFul()) << "the colour-free piece comes first";
     for (size_t i = 1; i < second.size(); ++i) EXPECT_TRUE(isColourKind(piece(second[i])->type.kind));
+    driver->step();
+    EXPECT_EQ(scene->guideTip.rfind("p26-05-01.png", 0), 0u) << "the card that says two will do, not three";
     drag({second[0], second[1]});
     EXPECT_TRUE(scene->isRemove);
     EXPECT_EQ(scene->moves, moves);
