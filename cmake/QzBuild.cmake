@@ -9,12 +9,16 @@ function(qz_warnings target)
   endif()
 endfunction()
 
-# qz_folder_library(<name> DEPS <targets...> [PRIVATE_DEPS <targets...>])
-# Builds every .cpp of the current folder into one static library; an empty folder gives an
-# interface library so that dependants can link it before the folder has code.
+# qz_folder_library(<name> DEPS <targets...> [PRIVATE_DEPS <targets...>] [EXCLUDE <files...>])
+# Builds every .cpp of the current folder (but the EXCLUDE ones, which another library of the folder
+# builds) into one static library; an empty folder gives an interface library so that dependants
+# can link it before the folder has code.
 function(qz_folder_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(f ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

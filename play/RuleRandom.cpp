@@ -1,11 +1,9 @@
-// RuleRandom: the board generator and the timer's coin bound as the rules' random sources.
-// Called by nodemove when it loads a level.
+// RuleRandom: the board generator bound as the rules' random sources.
 #include "play/RuleRandom.h"
 
 #include "board/h_rand.h"
 #include "board/nodegame.h"
 #include "board/randSaga.h"
-#include "vesk/hTimer.h"
 
 namespace nodemove_rules {
 
@@ -20,15 +18,6 @@ RuleRandom RuleRandom::board() {
     r.bit = [] { return (__vesk__::h_rand() & 1) != 0; };
     r.unit = unitFromBoard;
     r.colour = [] { return ::randSagaType(); };
-    return r;
-}
-
-RuleRandom RuleRandom::game(nodegame& level) {
-    RuleRandom r;
-    r.next = [] { return __vesk__::h_rand(); };
-    r.bit = [] { return __vesk__::hTimer::getInstance()->getRbool(); };
-    r.unit = unitFromBoard;
-    r.colour = [&level] { return level.randSagaType(); };
     return r;
 }
 

@@ -1,6 +1,6 @@
 // RuleRandom: the random sources the play rules draw from, injected so that tests script them.
 //
-// Built by nodemove once per level (RuleRandom::game) and handed to every rule that draws.
+// Built by nodemove (with the timer's coin) and handed to every rule that draws.
 #pragma once
 
 #include <functional>
@@ -21,9 +21,6 @@ struct RuleRandom {
     // Everything from the board generator alone: bit = low bit of h_rand, unit = h_rand / 32768,
     // colour = the generator's colours in play. For tools that run without the timer.
     static RuleRandom board();
-    // What the running game uses: h_rand, the timer's getRbool, h_rand / 32768 and the level's
-    // randSagaType. `game` must outlive the returned object.
-    static RuleRandom game(nodegame& level);
 };
 
 } // namespace nodemove_rules

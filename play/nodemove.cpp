@@ -96,7 +96,18 @@ nodemove* nodemove::create() {
     return layer;
 }
 
-nodemove::nodemove() : rnd(nodemove_rules::RuleRandom::game(game)) { lastnodemove = this; }
+namespace {
+// The rules' random sources in the running game: the board generator, the timer's coin and the
+// level's colours in play. `level` must outlive the result.
+nodemove_rules::RuleRandom gameRandom(nodegame& level) {
+    nodemove_rules::RuleRandom r = nodemove_rules::RuleRandom::board();
+    r.bit = [] { return __vesk__::hTimer::getInstance()->getRbool(); };
+    r.colour = [&level] { return level.randSagaType(); };
+    return r;
+}
+} // namespace
+
+nodemove::nodemove() : rnd(gameRandom(game)) { lastnodemove = this; }
 
 nodemove::~nodemove() {
     // The pieces are released after this record is gone (with the layer's children): they must not

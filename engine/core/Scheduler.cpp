@@ -2,10 +2,10 @@
 #include "engine/core/Scheduler.h"
 
 #include "engine/core/Action.h"
+#include "engine/services/MainThreadQueue.h"
 
 #include <algorithm>
 #include <cassert>
-#include <mutex>
 
 namespace eng {
 
@@ -38,16 +38,6 @@ struct Scheduler::TimerEntry {
 
 namespace {
 
-std::mutex& queueMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::vector<std::function<void()>>& mainQueue() {
-    static std::vector<std::function<void()>> q;
-    return q;
-}
-
 uint64_t s_frameSerial = 0;
 int s_frameDepth = 0;
 
@@ -75,28 +65,13 @@ void Scheduler::closeFrame() {
 
 // ---- main-thread queue -----------------------------------------------------------------------------
 
-void Scheduler::runOnMainThread(std::function<void()> f) {
-    if (!f) return;
-    std::lock_guard<std::mutex> lock(queueMutex());
-    mainQueue().push_back(std::move(f));
-}
+void Scheduler::runOnMainThread(std::function<void()> f) { MainThreadQueue::post(std::move(f)); }
 
-void Scheduler::discardMainThreadQueue() {
-    std::vector<std::function<void()>> dropped;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex());
-        dropped.swap(mainQueue());
-    }
-}
+void Scheduler::discardMainThreadQueue() { MainThreadQueue::discard(); }
 
 void Scheduler::runMainThreadQueue() {
-    std::vector<std::function<void()>> todo;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex());
-        todo.swap(mainQueue());
-    }
     // Functions queued while these run wait for the next tick.
-    for (auto& f : todo) f();
+    for (auto& f : MainThreadQueue::take()) f();
 }
 
 // ---- targets -------------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // HTTP client on libcurl: one worker thread drives a multi handle; completions go to the main thread.
 #include "engine/services/HttpClient.h"
 
-#include "engine/core/Scheduler.h"
+#include "engine/services/MainThreadQueue.h"
 #include "engine/services/ServiceLog.h"
 
 #include <curl/curl.h>
@@ -168,7 +168,7 @@ void HttpClient::Impl::deliver(std::unique_ptr<Transfer> t, HttpResponse respons
     t.reset();  // the curl handle goes now, on this thread
     if (!callback) return;
     std::shared_ptr<bool> token = alive;
-    Scheduler::runOnMainThread([token, callback = std::move(callback), response = std::move(response)]() {
+    MainThreadQueue::post([token, callback = std::move(callback), response = std::move(response)]() {
         if (*token) callback(response);
     });
 }

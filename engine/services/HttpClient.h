@@ -1,5 +1,5 @@
 // HTTP client: requests run on one worker thread; each completion is delivered on the main thread
-// (through Scheduler::runOnMainThread) during a later frame, never inside send(). TLS certificates
+// (through the MainThreadQueue, which the scheduler runs each tick) during a later frame, never inside send(). TLS certificates
 // and host names are verified, responses are capped in size, redirects are followed (at most 5)
 // only when they stay on the request's host and do not drop from https to http.
 #pragma once
