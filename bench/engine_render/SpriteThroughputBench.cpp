@@ -7,7 +7,12 @@
 // copies to the window. The raw path computes the same positions and writes the vertices itself.
 //
 // BM_LargestNAt60fps searches the largest N that still makes 60 frames per second on each path
-// and reports both and their ratio (engine / raw; the goal is at least 0.8).
+// and reports both and their ratio (engine / raw; the goal is at least 0.8); the _16px variants
+// do it with 16-pixel sprites, where filling weighs less and the per-sprite cost shows.
+//
+// cpu_ns_per_sprite: the CPU time of a frame before SDL draws anything, per sprite — for the
+// engine the step (update, visit, batching) less the time inside SDL's drawing calls, for the raw
+// path the loop that writes the vertices.
 #include "engine/backend/SdlApp.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
@@ -28,7 +33,7 @@ using namespace eng;
 
 namespace {
 
-constexpr int kW = 720, kH = 1280, kSprite = 32;
+constexpr int kW = 720, kH = 1280;
 
 // Where sprite i is at time t, its angle and tint: the same for both paths.
 struct Motion {
@@ -40,12 +45,13 @@ struct Motion {
     static Color3B tint(int i) { return {uint8_t(128 + (i * 37) % 128), uint8_t(128 + (i * 59) % 128), uint8_t(128 + (i * 83) % 128)}; }
 };
 
-void spriteImage(Image& img) {
-    img.initWithSize(kSprite, kSprite);
-    for (int y = 0; y < kSprite; ++y)
-        for (int x = 0; x < kSprite; ++x) {
-            const float r = std::hypot(x - 15.5f, y - 15.5f) / 15.5f;
-            img.setPixel(x, y, {255, uint8_t(200 + (x * 2)), uint8_t(160 + y * 3), uint8_t(r < 1 ? 255 : 0)});
+void spriteImage(Image& img, int size) {
+    img.initWithSize(size, size);
+    const float c = (float(size) - 1.0f) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float r = std::hypot(float(x) - c, float(y) - c) / c;
+            img.setPixel(x, y, {255, uint8_t(200 + (x * 64 / size)), uint8_t(160 + y * 96 / size), uint8_t(r < 1 ? 255 : 0)});
         }
 }
 
@@ -57,8 +63,10 @@ struct Bench {
     Layer* layer = nullptr;
     std::vector<Sprite*> sprites;
     float t = 0;
+    int spritePx = 32;
+    double engineCpuNs = 0, rawCpuNs = 0;  // of the last frame, before SDL draws
 
-    explicit Bench(const std::string& renderer) {
+    Bench(const std::string& renderer, int spritePixels) : spritePx(spritePixels) {
         app = std::make_unique<SdlApp>();
         SdlAppOptions o;
         o.headless = true;
@@ -69,10 +77,10 @@ struct Bench {
             return;
         }
         Image img;
-        spriteImage(img);
-        engineTexture = TextureCache::getInstance()->addImage(&img, "bench");
-        rawTexture = SDL_CreateTexture(app->renderer()->sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSprite, kSprite);
-        SDL_UpdateTexture(rawTexture, nullptr, img.getData(), kSprite * 4);
+        spriteImage(img, spritePx);
+        engineTexture = TextureCache::getInstance()->addImage(&img, "bench" + std::to_string(spritePx));
+        rawTexture = SDL_CreateTexture(app->renderer()->sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, spritePx, spritePx);
+        SDL_UpdateTexture(rawTexture, nullptr, img.getData(), spritePx * 4);
         SDL_SetTextureBlendMode(rawTexture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(rawTexture, SDL_ScaleModeLinear);
         Scene* scene = Scene::create();
@@ -114,7 +122,10 @@ struct Bench {
         SDL_RenderReadPixels(app->renderer()->sdl(), &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
     }
     void engineFrame() {
+        const auto t0 = std::chrono::steady_clock::now();
         app->step(1);
+        const double all = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
+        engineCpuNs = all - double(app->renderer()->lastFrameStats().sdlNanoseconds);
         app->present();
         finish();
     }
@@ -124,9 +135,10 @@ struct Bench {
         SDL_SetRenderTarget(r, nullptr);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
+        const auto t0 = std::chrono::steady_clock::now();
         v.resize(size_t(n) * 4);
         idx.resize(size_t(n) * 6);
-        const float h = kSprite / 2.0f;
+        const float h = spritePx / 2.0f;
         for (int i = 0; i < n; ++i) {
             const Vec2 p = Motion::position(i, t);
             const float a = -Motion::rotation(i, t) * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
@@ -142,6 +154,7 @@ struct Bench {
             const int q[6] = {b, b + 1, b + 2, b + 3, b + 2, b + 1};
             std::copy(q, q + 6, idx.begin() + i * 6);
         }
+        rawCpuNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
         SDL_RenderGeometry(r, rawTexture, v.data(), int(v.size()), idx.data(), int(idx.size()));
         SDL_RenderPresent(r);
         finish();
@@ -154,12 +167,14 @@ struct Bench {
 // this holder and would be gone by the time it ran at exit.
 std::unique_ptr<Bench> current;
 std::string name;
+int pixels = 0;
 
-Bench& bench(const std::string& renderer) {
-    if (!current || name != renderer) {
+Bench& bench(const std::string& renderer, int spritePixels = 32) {
+    if (!current || name != renderer || pixels != spritePixels) {
         current.reset();
-        current = std::make_unique<Bench>(renderer);
+        current = std::make_unique<Bench>(renderer, spritePixels);
         name = renderer;
+        pixels = spritePixels;
     }
     return *current;
 }
@@ -174,8 +189,13 @@ void BM_Engine(benchmark::State& state, const std::string& renderer, bool direct
     b.app->renderer()->setDirectToWindow(direct, b.app->letterbox());
     b.setCount(n);
     b.engineFrame();
-    for (auto _ : state) b.engineFrame();
+    double cpu = 0;
+    for (auto _ : state) {
+        b.engineFrame();
+        cpu += b.engineCpuNs;
+    }
     b.app->renderer()->setDirectToWindow(false, b.app->letterbox());
+    state.counters["cpu_ns_per_sprite"] = cpu / double(state.iterations()) / double(n);
     state.counters["sprites/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -191,7 +211,12 @@ void BM_Raw(benchmark::State& state, const std::string& renderer) {
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
     b.rawFrame(n, v, idx);
-    for (auto _ : state) b.rawFrame(n, v, idx);
+    double cpu = 0;
+    for (auto _ : state) {
+        b.rawFrame(n, v, idx);
+        cpu += b.rawCpuNs;
+    }
+    state.counters["cpu_ns_per_sprite"] = cpu / double(state.iterations()) / double(n);
     state.counters["sprites/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -226,8 +251,8 @@ int largestNAt60(F&& frameAt) {
     return lo;
 }
 
-void BM_LargestNAt60fps(benchmark::State& state, const std::string& renderer) {
-    Bench& b = bench(renderer);
+void BM_LargestNAt60fps(benchmark::State& state, const std::string& renderer, int spritePixels) {
+    Bench& b = bench(renderer, spritePixels);
     if (!b.ok()) {
         state.SkipWithError(("no " + renderer + " renderer").c_str());
         return;
@@ -257,10 +282,12 @@ void BM_LargestNAt60fps(benchmark::State& state, const std::string& renderer) {
 BENCHMARK_CAPTURE(BM_Engine, opengl, std::string("opengl"), false)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Engine, opengl_direct, std::string("opengl"), true)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Raw, opengl, std::string("opengl"))->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Engine, software, std::string("software"), false)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Raw, software, std::string("software"))->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_LargestNAt60fps, opengl, std::string("opengl"))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_LargestNAt60fps, software, std::string("software"))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Engine, software, std::string("software"), false)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Raw, software, std::string("software"))->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargestNAt60fps, opengl, std::string("opengl"), 32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargestNAt60fps, software, std::string("software"), 32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargestNAt60fps, software_16px, std::string("software"), 16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargestNAt60fps, opengl_16px, std::string("opengl"), 16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace eng {
 
@@ -234,10 +236,29 @@ void SdlApp::pumpEvents() {
     }
 }
 
+namespace {
+
+// Timed runs (scripts/bench.sh): with QZ_REPORT_FIRST_FRAME set, the moment the first frame was
+// shown (presented in a window, drawn headless) goes to standard error as nanoseconds of the
+// system clock, to be set against the moment the program was started.
+void reportFirstFrame() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const char* want = std::getenv("QZ_REPORT_FIRST_FRAME");
+    if (!want || !*want) return;
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    std::fprintf(stderr, "FRAME: first frame shown at %lld ns\n", static_cast<long long>(t.tv_sec) * 1000000000ll + t.tv_nsec);
+}
+
+} // namespace
+
 void SdlApp::stepOnce() {
     updateGeometry();
     Director* d = Director::getInstance();
     d->mainLoop(float(m_clock.stepSeconds()));
+    if (m_headless) reportFirstFrame();
     ++m_frames;
     if (onStep) onStep(m_frames);
     if (d->isEnded()) m_quit = true;
@@ -256,7 +277,9 @@ void SdlApp::redraw() {
 }
 
 void SdlApp::present() {
-    if (m_renderer) m_renderer->present(m_letterbox);
+    if (!m_renderer) return;
+    m_renderer->present(m_letterbox);
+    reportFirstFrame();
 }
 
 int SdlApp::run() {

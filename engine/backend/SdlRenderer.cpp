@@ -5,6 +5,7 @@
 #include "engine/services/ServiceLog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -425,12 +426,9 @@ void SdlRenderer::endRenderTarget() {
 
 // ---- drawing ---------------------------------------------------------------------------------------
 
-void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
-                                size_t indexCount, BlendFunc blend) {
-    ++m_stats.drawRequests;
-    if (!vertices || !indices || indexCount < 3) return;
+bool SdlRenderer::prepareDraw(Texture* texture, BlendFunc blend, const Vertex* vertices, size_t vertexCount, SdlBlend& out) {
     if (m_levels.empty()) m_levels.push_back(TargetLevel{nullptr, screenMapping(), {}});
-    if (m_clipEmpty) return;
+    if (m_clipEmpty) return false;
     SDL_Texture* tex = nullptr;
     bool opaque = false;
     if (texture) {
@@ -444,7 +442,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
                 if (m_warned.insert("foreign").second)
                     serviceLog("RENDER: a texture made by another device was drawn; it is skipped (install the SDL "
                                "device before loading pictures)\n");
-                return;
+                return false;
             }
             tex = st->sdl();
             opaque = st->isOpaque();
@@ -454,7 +452,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         }
         if (level().target && tex == level().target->sdl()) {
             if (m_warned.insert("self").second) serviceLog("RENDER: a render target was drawn into itself; skipped\n");
-            return;
+            return false;
         }
     }
     if (opaque && blendsLikeCopy(blend)) {
@@ -471,14 +469,50 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             serviceLog("RENDER: blend function (%d, %d) is drawn approximately on the %s renderer\n", int(blend.src),
                        int(blend.dst), m_name.c_str());
     }
-    const SdlBlend b = m_lastSdlBlend;
-    if (b.eraseByReplace) tex = nullptr;
-    if (!m_batchOpen || tex != m_batchTexture || b.mode != m_batchBlend.mode || b.eraseByReplace != m_batchBlend.eraseByReplace) {
+    out = m_lastSdlBlend;
+    if (out.eraseByReplace) tex = nullptr;
+    if (!m_batchOpen || tex != m_batchTexture || out.mode != m_batchBlend.mode || out.eraseByReplace != m_batchBlend.eraseByReplace) {
         flush();
         m_batchOpen = true;
         m_batchTexture = tex;
-        m_batchBlend = b;
+        m_batchBlend = out;
     }
+    return true;
+}
+
+void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
+    ++m_stats.drawRequests;
+    SdlBlend b;
+    if (!prepareDraw(texture, blend, q, 4, b)) return;
+    // Turned quads take the general path (see drawTriangles).
+    if (m_softwareQuadQuirk && isTurnedQuad(q)) {
+        --m_stats.drawRequests;
+        drawTriangles(texture, q, 4, kQuadIndices, 6, blend);
+        return;
+    }
+    const Mapping& m = level().map;
+    const size_t base = m_vertices.size(), ibase = m_indices.size();
+    m_vertices.resize(base + 4);
+    m_indices.resize(ibase + 6);
+    SDL_Vertex* out = m_vertices.data() + base;
+    for (int i = 0; i < 4; ++i) {
+        out[i].position.x = q[i].position.x * m.sx + m.ox;
+        out[i].position.y = q[i].position.y * m.sy + m.oy;
+        out[i].color = b.eraseByReplace ? SDL_Color{0, 0, 0, 0} : sdlColor(q[i].color);
+        out[i].tex_coord.x = q[i].uv.x;
+        out[i].tex_coord.y = q[i].uv.y;
+    }
+    int* idx = m_indices.data() + ibase;
+    const int k = int(base);
+    idx[0] = k, idx[1] = k + 1, idx[2] = k + 2, idx[3] = k + 3, idx[4] = k + 2, idx[5] = k + 1;
+}
+
+void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                                size_t indexCount, BlendFunc blend) {
+    ++m_stats.drawRequests;
+    if (!vertices || !indices || indexCount < 3) return;
+    SdlBlend b;
+    if (!prepareDraw(texture, blend, vertices, vertexCount, b)) return;
     // SDL's software renderer turns two triangles that form an axis-aligned, evenly coloured
     // rectangle into a scaled copy, taking the source rectangle from two corners only: a picture
     // stored turned (rotated atlas frames) comes out squeezed. Such quads go as four triangles
@@ -522,6 +556,7 @@ void SdlRenderer::flush() {
         m_vertices.clear();
         return;
     }
+    const auto t0 = std::chrono::steady_clock::now();
     if (m_batchTexture) {
         if (SDL_SetTextureBlendMode(m_batchTexture, m_batchBlend.mode) != 0)
             SDL_SetTextureBlendMode(m_batchTexture, SDL_BLENDMODE_BLEND);
@@ -532,6 +567,8 @@ void SdlRenderer::flush() {
                            int(m_indices.size())) != 0 &&
         m_warned.insert("geometry").second)
         serviceLog("RENDER: SDL_RenderGeometry failed: %s\n", SDL_GetError());
+    m_stats.sdlNanoseconds += uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
     ++m_stats.geometryCalls;
     m_stats.triangles += m_indices.size() / 3;
     m_vertices.clear();

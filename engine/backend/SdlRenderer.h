@@ -75,6 +75,7 @@ public:
     void endFrame() override;
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
                        size_t indexCount, BlendFunc blend) override;
+    void drawQuad(Texture* texture, const Vertex quad[4], BlendFunc blend) override;
     void pushClipRect(const Rect& worldRect) override;
     void popClipRect() override;
     RefPtr<Texture> createRenderTarget(int pixelsWide, int pixelsHigh) override;
@@ -95,7 +96,8 @@ public:
     struct Stats {
         size_t geometryCalls = 0;  // SDL_RenderGeometry calls
         size_t triangles = 0;
-        size_t drawRequests = 0;   // drawTriangles calls from nodes
+        size_t drawRequests = 0;   // drawTriangles and drawQuad calls from nodes
+        uint64_t sdlNanoseconds = 0;  // spent inside SDL's drawing calls (the rest is the engine's)
     };
     const Stats& lastFrameStats() const { return m_lastStats; }
     const Stats& frameStats() const { return m_stats; }
@@ -115,6 +117,8 @@ private:
     };
 
     void makeScreenTexture();
+    // The texture, blend and batch for a draw of `vertexCount` vertices; false: nothing to draw.
+    bool prepareDraw(Texture* texture, BlendFunc blend, const Vertex* vertices, size_t vertexCount, SdlBlend& out);
     bool readTextureRect(SDL_Texture* target, const SDL_Rect* rect, Image& out, int w, int h);
     // Whether `r` covers the whole window (no bars to clear).
     bool coversOutput(const SDL_Rect& r) const;

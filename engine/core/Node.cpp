@@ -199,7 +199,8 @@ void Node::sortAllChildren() {
     m_reorderDirty = false;
 }
 
-void Node::forEachChild(const std::function<void(Node*)>& f) {
+template <class F>
+void Node::forEachChild(F&& f) {
     auto& stack = walkStack();
     const size_t base = stack.size();
     for (Node* c : m_children) {

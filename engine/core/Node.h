@@ -224,7 +224,9 @@ protected:
 
     // Calls f(child) for each child of a snapshot taken now, in the current order, skipping
     // children that left this node meanwhile. Each child is retained during its call.
-    void forEachChild(const std::function<void(Node*)>& f);
+    // A template (defined and used in Node.cpp): no call through a std::function per child.
+    template <class F>
+    void forEachChild(F&& f);
     // Pre-transform hook for subclasses that draw with their own geometry changes.
     void setTransformDirty() { m_transformDirty = true; }
 

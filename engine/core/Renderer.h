@@ -69,10 +69,11 @@ public:
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                                const uint16_t* indices, size_t indexCount, BlendFunc blend) = 0;
 
-    // Convenience: one quad given as its four corners bottom-left, bottom-right, top-left, top-right.
-    void drawQuad(Texture* texture, const Vertex quad[4], BlendFunc blend) {
-        static constexpr uint16_t kIdx[6] = {0, 1, 2, 3, 2, 1};
-        drawTriangles(texture, quad, 4, kIdx, 6, blend);
+    // One quad given as its four corners bottom-left, bottom-right, top-left, top-right (two
+    // triangles 0-1-2 and 3-2-1). Renderers may take it on a path of their own.
+    static constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
+    virtual void drawQuad(Texture* texture, const Vertex quad[4], BlendFunc blend) {
+        drawTriangles(texture, quad, 4, kQuadIndices, 6, blend);
     }
 
     // Clipping: the drawable area is the intersection of every rectangle on the stack

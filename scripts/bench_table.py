@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Runs the performance measurements of the release build once and prints one table: every
+figure beside its goal. Used by scripts/bench.sh, which builds first.
+
+Every process is pinned to two cores (taskset -c 0,1 when present) and Mesa's llvmpipe is
+limited to two threads: the figures are those of a two-core phone-like profile. Timings on a
+shared machine are noisy: run it a few times and look at the spread."""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def pinned(cmd):
+    return (["taskset", "-c", "0,1"] if shutil.which("taskset") else []) + cmd
+
+
+def env_for(extra=None):
+    e = dict(os.environ)
+    e["LP_NUM_THREADS"] = "2"
+    e.setdefault("SDL_AUDIODRIVER", "dummy")
+    if extra:
+        e.update(extra)
+    return e
+
+
+def key_values(text):
+    out = {}
+    for line in text.splitlines():
+        parts = line.split()
+        if len(parts) == 2:
+            try:
+                out[parts[0]] = float(parts[1])
+            except ValueError:
+                pass
+    return out
+
+
+def play_screen(build, renderer, rounds):
+    exe = os.path.join(build, "bench", "bench_play_screen")
+    r = subprocess.run(pinned([exe, "--renderer", renderer, "--rounds", str(rounds)]), env=env_for(),
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.stderr.write("BENCH: play screen on %s failed:\n%s" % (renderer, r.stderr[-2000:]))
+        return {}
+    return key_values(r.stdout)
+
+
+def sprites(build):
+    exe = os.path.join(build, "bench", "bench_engine_render")
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+        out = f.name
+    r = subprocess.run(pinned([exe, "--benchmark_min_time=0.3", "--benchmark_out=" + out,
+                               "--benchmark_out_format=json",
+                               "--benchmark_filter=BM_(Engine|Raw)/software|LargestNAt60fps"]),
+                       env=env_for(), capture_output=True, text=True)
+    res = {}
+    try:
+        with open(out) as f:
+            for b in json.load(f).get("benchmarks", []):
+                res[b["name"]] = b
+    except (OSError, ValueError):
+        sys.stderr.write("BENCH: sprite benchmark failed:\n%s" % r.stderr[-2000:])
+    finally:
+        os.unlink(out)
+    return res
+
+
+def start_up(build, what, frames=30):
+    """Time from exec to the first frame shown, and peak resident memory, of the game itself
+    with the software renderer (in a window when there is a display)."""
+    exe = os.path.join(build, "host", "linkgame")
+    cmd = pinned([exe] + what + ["--frames", str(frames), "--renderer", "software", "--size", "720x1280"])
+    if not os.environ.get("DISPLAY"):
+        cmd.append("--headless")
+    with tempfile.TemporaryFile() as err:
+        start = time.time_ns()
+        p = subprocess.Popen(cmd, env=env_for({"QZ_REPORT_FIRST_FRAME": "1"}), stdout=subprocess.DEVNULL,
+                             stderr=err, cwd=build)
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = status
+        err.seek(0)
+        text = err.read().decode("utf-8", "replace")
+    first = None
+    for line in text.splitlines():
+        if line.startswith("FRAME: first frame shown at "):
+            first = (int(line.split()[5]) - start) / 1e6
+    return first, usage.ru_maxrss / 1024.0
+
+
+def level_bot(build, levels, seeds):
+    exe = os.path.join(build, "tools", "levelbot", "levelbot")
+    if not os.path.exists(exe):
+        return None
+    start = time.monotonic()
+    r = subprocess.run(pinned([exe, "--levels", levels, "--seeds", str(seeds), "--players", "scripted",
+                               "--jobs", "2", "--quiet"]), env=env_for(), capture_output=True, text=True,
+                       cwd=build)
+    if r.returncode not in (0, 1):
+        sys.stderr.write("BENCH: levelbot failed:\n%s" % r.stderr[-2000:])
+        return None
+    return time.monotonic() - start
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", required=True, help="the release build folder")
+    ap.add_argument("--rounds", type=int, default=4, help="levels played per play-screen run")
+    ap.add_argument("--bot-levels", default="1-10", help="levels of the scripted-player figure")
+    ap.add_argument("--bot-seeds", type=int, default=10)
+    a = ap.parse_args()
+
+    sw = play_screen(a.build, "software", a.rounds)
+    gl = play_screen(a.build, "opengl", a.rounds)
+    sp = sprites(a.build)
+    title = start_up(a.build, ["--screen", "title"])
+    level = start_up(a.build, ["--level", "1"])
+    bot_levels = a.bot_levels
+    n_levels = 0
+    for part in bot_levels.split(","):
+        lo, _, hi = part.partition("-")
+        n_levels += (int(hi) - int(lo) + 1) if hi else 1
+    bot = level_bot(a.build, bot_levels, a.bot_seeds)
+
+    rows = []
+
+    def row(what, value, goal, ok, unit=""):
+        if value is None:
+            rows.append((what, "n/a", goal, "?"))
+        else:
+            rows.append((what, value if isinstance(value, str) else ("%.1f%s" % (value, unit)), goal,
+                         "yes" if ok else "NO"))
+
+    def g(d, k):
+        return d.get(k)
+
+    for name, d, goal in (("software", sw, 8.3), ("opengl/llvmpipe", gl, 16.7)):
+        for moment in ("drag", "fall"):
+            p50, p99, mx = g(d, moment + "_p50_ms"), g(d, moment + "_p99_ms"), g(d, moment + "_max_ms")
+            text = None if p99 is None else "%.1f / %.1f / %.1f ms" % (p50, p99, mx)
+            row("play screen %s, %s (p50 / p99 / max)" % ("dragging" if moment == "drag" else "falling", name),
+                text, "p99 <= %.1f ms" % goal, p99 is not None and p99 <= goal)
+    busy = g(sw, "busy_p99_ms")
+    row("busiest moment, software (p99 / max; peak particles)",
+        None if busy is None else "%.1f / %.1f ms; %d" % (busy, sw["busy_max_ms"], sw.get("busy_peak_particles", 0)),
+        "p99 <= 16.7 ms", busy is not None and busy <= 16.7)
+    hitch = g(sw, "build_max_ms")
+    row("level build hitch, software (worst intro frame, its index)",
+        None if hitch is None else "%.1f ms (frame %d)" % (hitch, sw.get("build_max_frame", -1)),
+        "<= 16.7 ms", hitch is not None and hitch <= 16.7)
+    calls = g(sw, "draw_calls_per_frame")
+    row("draw calls = texture/blend runs per frame (play screen; draw requests)",
+        None if calls is None else "%.1f (%.0f requests)" % (calls, sw.get("draw_requests_per_frame", 0)),
+        "<= 12", calls is not None and calls <= 12)
+    for n in (1000, 5000):
+        e = sp.get("BM_Engine/software/%d/real_time" % n)
+        r = sp.get("BM_Raw/software/%d/real_time" % n)
+        if e and r:
+            text = "engine %.1f ms, %.0f ns/sprite; raw %.1f ms, %.0f ns/sprite" % (
+                e["real_time"], e["cpu_ns_per_sprite"], r["real_time"], r["cpu_ns_per_sprite"])
+            row("%d sprites of 32 px, software: frame and CPU per sprite before drawing" % n, text,
+                "engine <= 70 ns/sprite", e["cpu_ns_per_sprite"] <= 70)
+        else:
+            row("%d sprites of 32 px, software" % n, None, "engine <= 70 ns/sprite", False)
+    for variant, label in (("software", "32 px, software"), ("opengl", "32 px, opengl"),
+                           ("software_16px", "16 px, software"), ("opengl_16px", "16 px, opengl")):
+        b = sp.get("BM_LargestNAt60fps/%s/iterations:1/real_time" % variant)
+        row("largest N at 60 fps, %s: engine / raw geometry" % label,
+            None if not b else "%d / %d (%.2f)" % (b["engine_N"], b["raw_N"], b["ratio"]), "engine ~ raw",
+            bool(b) and b["ratio"] >= 0.8)
+    for label, (first, rss) in (("title", title), ("level 1", level)):
+        row("first frame after exec, %s, software" % label, first, "<= 150 ms", first is not None and first <= 150,
+            " ms")
+        row("peak RSS, %s, software" % label, rss, "<= 60 MB", rss is not None and rss <= 60, " MB")
+    if bot is None:
+        row("scripted player, levels x seeds per minute", None, "135 x 100 in <= 5 min", False)
+    else:
+        games = n_levels * a.bot_seeds
+        per_min = games / bot * 60.0
+        row("scripted player (levelbot, %s x %d seeds, 2 jobs)" % (bot_levels, a.bot_seeds),
+            "%.0f games/min; 135 x 100 in %.1f min" % (per_min, 13500 / per_min), "135 x 100 in <= 5 min",
+            13500 / per_min <= 5.0)
+
+    w0 = max(len(r[0]) for r in rows)
+    w1 = max(len(r[1]) for r in rows)
+    w2 = max(len(r[2]) for r in rows)
+    head = ("what", "measured", "goal", "met")
+    print("%-*s | %-*s | %-*s | %s" % (w0, head[0], w1, head[1], w2, head[2], head[3]))
+    print("%s-|-%s-|-%s-|-%s" % ("-" * w0, "-" * w1, "-" * w2, "---"))
+    for r in rows:
+        print("%-*s | %-*s | %-*s | %s" % (w0, r[0], w1, r[1], w2, r[2], r[3]))
+    print("\n(2-core profile: taskset -c 0,1, LP_NUM_THREADS=2, 720 x 1280, release build; %s)" %
+          ("windows on " + os.environ["DISPLAY"] if os.environ.get("DISPLAY") else "headless"))
+
+
+if __name__ == "__main__":
+    main()
