@@ -8,8 +8,12 @@
 #include "engine/services/FileUtils.h"
 #include "meta/AppDelegate.h"
 #include "meta/shared/PageData.h"
+#include "qzos/android/QZDesktopDialog.h"
 #include "qzos/android/QZDesktopHost.h"
+#include "qzos/core/QZDebug.h"
+#include "qzos/core/QZDesktopPlatform.h"
 #include "qzos/core/QZPlayer.h"
+#include "qzos/core/QZText.h"
 
 namespace host {
 
@@ -34,6 +38,15 @@ bool startApp(eng::SdlApp& app, const HostOptions& o)
     nodefile::setSource([] { return eng::FileUtils::getInstance()->getDataFromFile("nodesave.dat"); }, "nodesave.dat");
     // Links the player confirmed in the game's dialog open in the system's browser.
     QZDesktopHost::getInstance().setUrlOpener(&eng::sdlOpenUrl);
+    // The developer aids ask once whether Ctrl was held at start (a purchase then shows its id).
+    qz_osSetCtrlDownQuery(&eng::sdlIsCtrlDown);
+    qz_dbgIsBootupWithCtrl();
+    // In a window the framework's message boxes ("Thank you.", a purchase that failed) show as the
+    // game's own dialog, as the phone's host shows its own; headless runs only log them.
+    if (!app.isHeadless())
+        QZDesktopPlatform::getInstance().setMsgBoxHook([](const std::wstring& title, const std::wstring& text) {
+            QZDesktopDialog::show(qz_wcharToUtf8(title), qz_wcharToUtf8(text), {{"OK", nullptr}});
+        });
     return true;
 }
 

@@ -14,4 +14,10 @@ bool sdlOpenUrl(const std::string& url)
     return false;
 }
 
+bool sdlIsCtrlDown()
+{
+    SDL_PumpEvents();
+    return (SDL_GetModState() & KMOD_CTRL) != 0;
+}
+
 } // namespace eng

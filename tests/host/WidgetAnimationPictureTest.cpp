@@ -1,14 +1,17 @@
 // The widget demo's animation screen as pictures: the tiled map with the skeleton walking on it,
 // then waving in its blue skin, drawn headless on the software renderer at fixed steps and
-// compared with their goldens (QZ_UPDATE_GOLDEN=1 writes them).
+// compared with their goldens (QZ_UPDATE_GOLDEN=1 writes them); the framework's half-size
+// screenshot of the same frame.
 #include "engine/backend/SdlApp.h"
 #include "engine/backend/SdlImageIO.h"
 #include "engine/core/Director.h"
 #include "engine/services/FileUtils.h"
 #include "host/WidgetDemo.h"
+#include "qzos/android/QZSnapShoot.h"
 #include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZSceneStack.h"
 #include "qzos/ui/QZSkeleton.h"
+#include "qzos/ui/QZSprite.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +88,36 @@ TEST(WidgetAnimationPicture, TheMapAndTheWalkingThenWavingSkeleton)
     ASSERT_TRUE(buddy->isLoaded());
     app.step(22);  // a quarter into the walk: hips up, legs apart
     expectGolden(app, "widget_animation_walk_software.png");
+
+    // The framework's screenshot of the same frame at half size: upright, and block by block the
+    // same picture (the scene is drawn again into a target, so edges may move by a pixel: compare
+    // the means of 8 x 8 blocks with those of the screen's 16 x 16 blocks).
+    eng::Image screen;
+    ASSERT_TRUE(app.renderer()->readScreenPixels(screen));
+    eng::Image* half = qz_snapShootImage(true, false);
+    ASSERT_EQ(half->getWidth(), 360);
+    ASSERT_EQ(half->getHeight(), 640);
+    auto mean = [](const eng::Image& img, int x0, int y0, int n, int channel) {
+        int sum = 0;
+        for (int y = y0; y < y0 + n; ++y)
+            for (int x = x0; x < x0 + n; ++x) {
+                const auto p = img.pixelAt(x, y);
+                sum += channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+            }
+        return sum / (n * n);
+    };
+    size_t far = 0, blocks = 0;
+    for (int by = 0; by < 640 / 8; ++by)
+        for (int bx = 0; bx < 360 / 8; ++bx, ++blocks)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(mean(*half, bx * 8, by * 8, 8, c) - mean(screen, bx * 16, by * 16, 16, c)) > 12) {
+                    ++far;
+                    break;
+                }
+    EXPECT_LE(far, blocks / 50) << far << " of " << blocks << " blocks of the half-size screenshot differ";
+    QZSprite* sprite = qz_snapShootSprite(true);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FLOAT_EQ(sprite->getScale(), 2) << "spans the visible width";
 
     buddy->setAnimation(1, "wave", false, true);
     buddy->setSkin("blue");
