@@ -410,9 +410,12 @@ void nodemove::showNotice(const char* text) {
 void nodemove::update(float dt) {
     const uint32_t n = __vesk__::hTimer::getInstance()->frame;
     const bool newPending = isPieceKind(newProp.type.kind);
+    tagPassTime += dt;
     if (n % 2 == 0) {
         if (!isRemove && !newPending && isDwon) upDwon();
-        upTagets(dt);
+        // Both frames' time since the last pass, so that its pause lasts 0.45 s of play.
+        upTagets(tagPassTime);
+        tagPassTime = 0.0f;
         upMoves(n);
         upOver();
         if (n & 2) {

@@ -71,7 +71,7 @@ public:
     using Maker = nodemove* (*)();
     static Maker maker;
 
-    // ---- layer lifecycle (3.1) ----------------------------------------------------------------
+    // ---- layer lifecycle ---------------------------------------------------------------------
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -94,7 +94,7 @@ public:
     // popup's end step when boosters were chosen.
     virtual void upFirst(float dt);
 
-    // ---- frame update helpers (3.1) --------------------------------------------------------
+    // ---- frame update helpers ------------------------------------------------------------
     void upMoves(uint32_t frame);
     // The end test; true when it ended or paused the level.
     bool upOver();
@@ -106,7 +106,7 @@ public:
     void showStuckMessage(const char* text);
     void autoBoostFire();
 
-    // ---- touch and chain (3.2) -------------------------------------------------------------
+    // ---- touch and chain -----------------------------------------------------------------
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
@@ -126,7 +126,7 @@ public:
     // The piece node of a cell (null off the board or when empty).
     nodenode* pieceAt(const hPos& p) const;
 
-    // ---- removal, goals and score (3.3) ------------------------------------------------------
+    // ---- removal, goals and score --------------------------------------------------------
     void removeFrame();
     void removerByTsPos();
     void upDwon();
@@ -141,7 +141,7 @@ public:
     void upTagets(float dt);
     void starTwinkle(eng::Sprite* star);
 
-    // ---- special pieces and boosters (3.4) ---------------------------------------------------
+    // ---- special pieces and boosters -----------------------------------------------------
     void upVnode(bool final);
     void placeNewProp();
     void resetTsPos();
@@ -205,7 +205,7 @@ public:
     // menu never opens while guided.
     void guidePausePress();
 
-    // ---- level loading (3.6) -----------------------------------------------------------------
+    // ---- level loading -------------------------------------------------------------------
     void loadLeve(int leve);
     // Dismisses the goal popup (a tap on the dimmer, or the end of the introduction's wait).
     void dismissPopup(bool byTap);
@@ -283,6 +283,7 @@ public:
     std::vector<int> tagIds;  // the goals' categories, ascending
     // Per goal: the remaining count shown, the count being animated and the pause timer.
     std::vector<nodemove_rules::GoalTrack> tagTracks;
+    float tagPassTime = 0.0f; // seconds since the goal panel's last pass (it runs on even frames)
     std::vector<int> tagArrive;  // goal flights still landing on each icon
     std::function<void()> goalFlight;
 
@@ -307,7 +308,7 @@ public:
     int autoBoostStep = 0;
     std::vector<std::vector<hPos>> possibleChains;
 
-    // pre-level boosters (Part of the level flow)
+    // pre-level boosters (set by the level flow)
     uint32_t firstState = 0;
     float firstTime = 0.0f;
 

@@ -1,5 +1,5 @@
 // A picture in memory: 8-bit RGBA, top row first, colour not multiplied by alpha. Decoding and
-// encoding go through the current graphics device (Part of the backend: SDL2_image, libjpeg).
+// encoding go through the current graphics device (the backend does them: SDL2_image, libjpeg).
 #pragma once
 
 #include "engine/core/Ref.h"

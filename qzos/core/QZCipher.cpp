@@ -7,8 +7,9 @@
 
 namespace {
 
-// Filled on the first use of the cipher, byte by byte, so the key never sits in the binary as one
-// readable run next to the tag.
+// Filled on the first use of the cipher, byte by byte from constants of the code, so that neither the
+// key nor the tag sits in the binary as a readable run. The stores are volatile: the compiler may not
+// merge them into one wide constant (which would be the run again).
 uint8_t s_key[8];
 uint8_t s_tag[QZ_CIPHER_TAG_SIZE];
 bool s_ready = false;
@@ -17,14 +18,20 @@ void ensureTables()
 {
     if (s_ready)
         return;
-    static constexpr uint8_t key[8] = {QZ_CIPHER_KEY_BYTES};
-    static_assert(sizeof key == 8, "QZ_CIPHER_KEY must give 8 bytes");
-    for (size_t i = 0; i < 8; ++i)
-        s_key[i] = key[i];
-    s_tag[0] = 'q';
-    s_tag[1] = 'z';
-    s_tag[2] = 'q';
-    s_tag[3] = '!';
+    volatile uint8_t* key = s_key;
+    key[0] = QZ_CIPHER_KEY_BYTE_0;
+    key[1] = QZ_CIPHER_KEY_BYTE_1;
+    key[2] = QZ_CIPHER_KEY_BYTE_2;
+    key[3] = QZ_CIPHER_KEY_BYTE_3;
+    key[4] = QZ_CIPHER_KEY_BYTE_4;
+    key[5] = QZ_CIPHER_KEY_BYTE_5;
+    key[6] = QZ_CIPHER_KEY_BYTE_6;
+    key[7] = QZ_CIPHER_KEY_BYTE_7;
+    volatile uint8_t* tag = s_tag;
+    tag[0] = 'q';
+    tag[1] = 'z';
+    tag[2] = 'q';
+    tag[3] = '!';
     s_ready = true;
 }
 

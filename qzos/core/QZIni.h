@@ -49,9 +49,6 @@ void qz_iniInit();
 // Writes a readable listing of the whole cache to the save-directory file `name`; true when written.
 bool qz_iniDumpToFile(const std::string& name);
 
-// Supplied by the game: called by desktop builds after the INI file `file` changed on disk.
-void qz_iniUpdatedWin32Only(const std::string& file);
-
 // Escaping of values that must fit on one INI line: "\r" -> \r, "\n" -> \n, "\" -> \\, "=" -> \#.
 std::string qz_netIniEncode(const std::string& text);
 // The reverse; a damaged text gives "error: qz_netDecodeForIni() 1" (a trailing backslash) or

@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <random>
 
 namespace {
@@ -77,6 +79,27 @@ TEST(Cipher, PayloadByteIsComplementOfSumWithKey)
     EXPECT_EQ(std::string(packed.begin(), packed.begin() + 4), "qzq!");
     for (size_t i = 0; i < plain.size(); ++i)
         ASSERT_EQ(packed[4 + i], 255 - (plain[i] + key[i % 8]) % 256) << "byte " << i;
+}
+
+// The key is filled in at run time: the library holds neither the key nor the tag as one run.
+TEST(Cipher, TheLibraryHoldsNoReadableKeyOrTag)
+{
+    // The key as the cipher uses it, found without writing it down here: 0 enciphers to ~key.
+    std::vector<uint8_t> zeros(8, 0);
+    qz_cipherEncrypt(zeros.data(), zeros.size());
+    std::string key;
+    for (uint8_t b : zeros)
+        key += static_cast<char>(~b & 0xFF);
+    std::string tag = "qzq";
+    tag += '!';
+    std::ifstream in(QZ_CORE_LIBRARY, std::ios::binary);
+    ASSERT_TRUE(in) << QZ_CORE_LIBRARY;
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string library = all.str();
+    ASSERT_GT(library.size(), 1000u);
+    EXPECT_EQ(library.find(key), std::string::npos) << "the key stands in the library as one run";
+    EXPECT_EQ(library.find(tag + key.substr(0, 4)), std::string::npos);
 }
 
 TEST(Cipher, EveryFormRoundTrips)
