@@ -1,6 +1,7 @@
 // nodemove: the goal panel's countdown, the goal a piece counts toward, the flight to its icon, the
 // score label and the star icons.
 #include "play/nodemove.h"
+#include "play/nodemove_show.h"
 
 #include "board/nodecont.h"
 #include "board/ptp.h"
@@ -18,12 +19,7 @@
 
 namespace {
 
-// A particle effect that removes itself when done; null when its file is missing.
-QZParticle* effect(const char* file) {
-    QZParticle* p = QZParticle::create(file);
-    if (p) p->setAutoRemoveOnFinish(true);
-    return p;
-}
+using nodemove_show::effect;
 
 } // namespace
 

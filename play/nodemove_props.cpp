@@ -1,6 +1,7 @@
 // nodemove: special pieces on screen — the preview of the new piece, placing it, the clear set's
 // preview, the effects of firing props — and the booster bar, arming, targets, firing, cancelling.
 #include "play/nodemove.h"
+#include "play/nodemove_show.h"
 
 #include "board/h_rand.h"
 #include "board/hintdata.h"
@@ -36,22 +37,10 @@ constexpr int zEffect = 60;
 // Particles across a swept row or column: this many per cell of the line.
 int PropParticles = 700;
 
-QZParticle* effect(const char* file) {
-    QZParticle* p = QZParticle::create(file);
-    if (p) p->setAutoRemoveOnFinish(true);
-    return p;
-}
+using nodemove_show::effect;
+using nodemove_show::showType;
 
-eng::Color4F colourOf(int kind) {
-    const eng::Color3B c = nodetype::elem_color(kind);
-    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
-}
-
-void showType(nodenode* n, const nodetype& t) {
-    n->type.kind = t.kind;
-    n->type.bits = t.bits;
-    n->upNode(false);
-}
+eng::Color4F colourOf(int kind) { return nodemove_show::colour4(nodetype::elem_color(kind)); }
 
 } // namespace
 

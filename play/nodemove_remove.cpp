@@ -1,6 +1,7 @@
 // nodemove: the removal frame, the hits of the clear set, the fall's hand-off, the turn effects of
 // monsters, ropes and spiders, and the recount of the goals.
 #include "play/nodemove.h"
+#include "play/nodemove_show.h"
 
 #include "board/nodecont.h"
 #include "board/ptp.h"
@@ -30,20 +31,9 @@ using __vesk__::hPos;
 using __vesk__::okpos;
 namespace rules = nodemove_rules;
 
-QZParticle* effect(const char* file) {
-    QZParticle* p = QZParticle::create(file);
-    if (p) p->setAutoRemoveOnFinish(true);
-    return p;
-}
-
-eng::Color4F colour4(const eng::Color3B& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; }
-
-// Gives a node the type the rules worked out and redraws it.
-void showType(nodenode* n, const nodetype& t) {
-    n->type.kind = t.kind;
-    n->type.bits = t.bits;
-    n->upNode(false);
-}
+using nodemove_show::colour4;
+using nodemove_show::effect;
+using nodemove_show::showType;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // nodemove: the single-finger touch callbacks and the chain on screen — the selected copies, the line,
 // the stop sign for a second finger and the wobble of a piece touched while the board is busy.
 #include "play/nodemove.h"
+#include "play/nodemove_show.h"
 
 #include "board/ptp.h"
 #include "engine/core/ActionInterval.h"
@@ -19,11 +20,7 @@ namespace {
 using __vesk__::hPos;
 using __vesk__::okpos;
 
-void showType(nodenode* n, const nodetype& t) {
-    n->type.kind = t.kind;
-    n->type.bits = t.bits;
-    n->upNode(false);
-}
+using nodemove_show::showType;
 
 } // namespace
 
