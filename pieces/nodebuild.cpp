@@ -2,6 +2,7 @@
 #include "pieces/nodebuild.h"
 
 #include "board/NodeBinding.h"
+#include "board/nodecensus.h"
 #include "board/nodecont.h"
 #include "board/randSaga.h"
 #include "engine/core/ActionInstant.h"
@@ -62,28 +63,10 @@ nodenode* createnodebypos(eng::Node* parent, const hPos& p) {
 }
 
 void _gettypecount(const nodegame& rec, __vesk__::hArray<int, 9>& out) {
-    out = 0;
-    for (const auto& row : rec.board) {
-        for (const nodedata& c : row) {
-            if (!c.back.isBack()) continue;
-            nodetype ice = NodeBinding::typeOf(c.ices.node);
-            if (ice.isIces()) out[1] += static_cast<int>(ice.bits);
-            nodetype s = NodeBinding::typeOf(c.saga.node);
-            if (isColourKind(s.kind)) {
-                ++out[0];
-                if (s.isNets()) ++out[4];
-                if (s.isKeys()) ++out[5];
-                if (s.isLock()) ++out[6];
-                if (s.isRope()) ++out[8];
-            } else if (s.isMons()) {
-                ++out[2];
-            } else if (s.isSold()) {
-                out[3] += static_cast<int>(s.bits);
-            } else if (s.isSpid()) {
-                ++out[7];
-            }
-        }
-    }
+    nodecensus::count(rec, [](const nodedata& c, nodetype& saga, nodetype& ice) {
+        saga = NodeBinding::typeOf(c.saga.node);
+        ice = NodeBinding::typeOf(c.ices.node);
+    }, out);
 }
 
 eng::Node* createTagNode(int tag) {

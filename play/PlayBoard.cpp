@@ -3,6 +3,7 @@
 #include "play/PlayBoard.h"
 
 #include "board/NodeBinding.h"
+#include "board/nodecensus.h"
 
 #include <cstdlib>
 
@@ -31,26 +32,7 @@ int getSagaType(const nodegame& g, const hPos& p) {
     return isPieceKind(s.kind) ? s.kind : 0;
 }
 
-__vesk__::hArray<int, 9> gettypecount(const nodegame& g) {
-    __vesk__::hArray<int, 9> out;
-    out = 0;
-    for (const auto& row : g.board) {
-        for (const nodedata& c : row) {
-            if (!c.back.isBack()) continue;
-            const nodetype& s = c.saga;
-            if (isColourKind(s.kind)) ++out[0];
-            if (c.ices.isIces()) out[1] += static_cast<int>(c.ices.bits);
-            if (s.isMons()) ++out[2];
-            if (s.isSold()) out[3] += static_cast<int>(s.bits);
-            if (s.isNets()) ++out[4];
-            if (s.isKeys()) ++out[5];
-            if (s.isLock()) ++out[6];
-            if (s.isSpid()) ++out[7];
-            if (s.isRope()) ++out[8];
-        }
-    }
-    return out;
-}
+__vesk__::hArray<int, 9> gettypecount(const nodegame& g) { return nodecensus::ofRecord(g); }
 
 namespace {
 

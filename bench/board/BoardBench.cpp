@@ -1,5 +1,6 @@
 // Board hot paths: random draws, refill decisions, goal tags, a census walk and level decoding.
 #include "board/h_rand.h"
+#include "board/nodecensus.h"
 #include "board/nodecont.h"
 #include "board/nodefile.h"
 #include "board/nodegame.h"
@@ -35,23 +36,7 @@ std::unique_ptr<nodegame> busyLevel() {
 }
 
 // The census the gravity code refreshes after every fall, over the record's layers.
-void census(const nodegame& g, __vesk__::hArray<int, 9>& out) {
-    out = 0;
-    for (const auto& row : g.board)
-        for (const nodedata& c : row) {
-            if (!c.back.isBack()) continue;
-            const nodetype& s = c.saga;
-            if (isColourKind(s.kind)) ++out[0];
-            if (c.ices.isIces()) out[1] += static_cast<int>(c.ices.bits);
-            if (s.isMons()) ++out[2];
-            if (s.isSold()) out[3] += static_cast<int>(s.bits);
-            if (s.isNets()) ++out[4];
-            if (s.isKeys()) ++out[5];
-            if (s.isLock()) ++out[6];
-            if (s.isSpid()) ++out[7];
-            if (s.isRope()) ++out[8];
-        }
-}
+void census(const nodegame& g, __vesk__::hArray<int, 9>& out) { out = nodecensus::ofRecord(g); }
 
 void BM_h_rand(benchmark::State& state) {
     __vesk__::h_srand(1);
