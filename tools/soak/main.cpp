@@ -2,10 +2,11 @@
 // and prints the resident memory after each; at the end the slope of a line fitted to the second
 // half (the first levels load pictures, fonts and sounds once), in KB per level.
 //
-//   soak [--levels N] [--first L] [--seed S]     defaults: 40 levels from level 1, seed 1
+//   soak [--levels N] [--first L] [--seed S] [--frames F]
+//        defaults: 40 levels from level 1, seed 1, at most 10800 frames (three minutes) a level
 //
-// A level is the play scene from its start until the scripted player has finished it and the end
-// has had ten seconds of frames; then the next level's scene replaces it.
+// A level is the play scene from its start until the scripted player has finished it (or played
+// F frames) and the end has had ten seconds of frames; then the next level's scene replaces it.
 #include "board/h_rand.h"
 #include "board/nodefile.h"
 #include "engine/backend/SdlApp.h"
@@ -62,15 +63,16 @@ bool number(const char* text, long lo, long hi, long& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    long levels = 40, first = 1, seed = 1;
+    long levels = 40, first = 1, seed = 1, frames = 60 * 60 * 3;
     for (int i = 1; i < argc; ++i) {
         long* target = !std::strcmp(argv[i], "--levels") ? &levels
                        : !std::strcmp(argv[i], "--first") ? &first
                        : !std::strcmp(argv[i], "--seed")  ? &seed
+                       : !std::strcmp(argv[i], "--frames") ? &frames
                                                           : nullptr;
-        const long hi = target == &levels ? 100000 : target == &first ? 135 : 0xFFFFFFFFl;
+        const long hi = target == &levels ? 100000 : target == &first ? 135 : target == &frames ? 216000 : 0xFFFFFFFFl;
         if (!target || i + 1 >= argc || !number(argv[++i], target == &seed ? 0 : 1, hi, *target)) {
-            std::fprintf(stderr, "usage: soak [--levels N] [--first 1..135] [--seed S]\n");
+            std::fprintf(stderr, "usage: soak [--levels N] [--first 1..135] [--seed S] [--frames F]\n");
             return 2;
         }
     }
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
         else director->runWithScene(scene);
         const uint64_t before = director->getTotalFrames();
         NodemoveReplay record;
-        nodemove_drive::playBot(step, record);
+        nodemove_drive::playBot(step, record, uint64_t(frames));
         for (int i = 0; i < 600; ++i) step();
         const long kb = residentKb();
         std::printf("SOAK: %5d  %6ld  %6llu  %8ld\n", level, n + 1,
