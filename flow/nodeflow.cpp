@@ -355,3 +355,25 @@ void nodeflow::prop_call_addr(int kind) {
     __makecallaction(buy, 0x802, 0.45f);
     __makecallaction(closeB, 0x820, 0.5f);
 }
+
+// ---- the developer commands' way through the end ---------------------------------------------------
+
+namespace flowdrive {
+
+bool offerOpen() {
+    auto* f = dynamic_cast<nodeflow*>(lastnodemove);
+    return f && f->offerLayer && !f->isOver;
+}
+
+bool finishLevel(const std::function<void()>& step, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        auto* f = dynamic_cast<nodeflow*>(lastnodemove);
+        if (!f) return false;
+        if (f->overLayer && (f->won || f->lost)) return true;
+        if (offerOpen()) f->offerRefuse();
+        step();
+    }
+    return false;
+}
+
+} // namespace flowdrive

@@ -136,3 +136,14 @@ private:
     void showConfirm(bool restart);
     void lastLevelNotice();
 };
+
+namespace flowdrive {
+
+// Whether the running play scene waits on its out-of-moves offer.
+bool offerOpen();
+// Plays the end of the running level as a player who never spends currency: an open out-of-moves
+// offer is refused, and the win or fail sequence runs until its end screen stands. `step` advances
+// one frame; at most maxFrames are stepped. True when an end screen stands.
+bool finishLevel(const std::function<void()>& step, int maxFrames = 60 * 120);
+
+} // namespace flowdrive

@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/ParticleSystem.h"
+#include "flow/nodeflow.h"
 #include "host/GameStart.h"
 #include "play/nodemove.h"
 #include "play/nodemove_replay.h"
@@ -160,7 +161,8 @@ int runPlayLevel(int argc, char** argv) {
 
     // SIGTERM, SIGINT or a closed window end the drivers at once.
     auto step = [&app] { app.step(1); };
-    nodemove_drive::setStopCheck([&app] { return app.quitRequested(); });
+    // The drivers also hand over when the out-of-moves offer opens: the level flow refuses it below.
+    nodemove_drive::setStopCheck([&app] { return app.quitRequested() || flowdrive::offerOpen(); });
     NodemoveReplay recorded;
     recorded.level = replay.level;
     recorded.seed = replay.seed;
@@ -196,6 +198,9 @@ int runPlayLevel(int argc, char** argv) {
         std::printf("%s", last.c_str());
     }
     nodemove_drive::setStopCheck({});
+    // Through the end sequence to the end screen, so that the save holds the result as a player's
+    // game would have stored it.
+    if (driven && !app.quitRequested() && (a.replay.empty() || a.until < 0)) flowdrive::finishLevel(step);
     if (driven && lastnodemove) std::printf("%s", NodemoveResult::of(*lastnodemove).text().c_str());
     if (driven && !a.host.screenshot.empty() && !app.saveScreenshot(a.host.screenshot)) {
         std::fprintf(stderr, "PLAY: %s: the screenshot could not be written\n", a.host.screenshot.c_str());

@@ -16,6 +16,7 @@
 #include "vesk/hSNode.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace flowtest {
 
@@ -31,6 +32,8 @@ protected:
         qz_gateInstallAtlasHook();
         qz_gateRecordResources();
         setenv("QZ_SAVE_DIR", saveDir.path().c_str(), 1);
+        // A fresh player in every run of SetUp (tables of cases run it again).
+        for (const auto& e : std::filesystem::directory_iterator(saveDir.path())) std::filesystem::remove_all(e.path());
         restartProgram();
         LevelFlow::resetAll();
         LevelFlow::install();
