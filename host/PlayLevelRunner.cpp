@@ -2,6 +2,7 @@
 // What --level, --replay and --bot do with a level, from its start to its end, is all in this file.
 #include "host/PlayLevelRunner.h"
 
+#include "board/hPermutation.h"
 #include "board/h_rand.h"
 #include "board/nodefile.h"
 #include "engine/core/Director.h"
@@ -13,6 +14,7 @@
 #include "play/nodemove_replay.h"
 #include "qzos/core/QZRand.h"
 #include "qzos/core/QZScene.h"
+#include "vesk/hTimer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,9 +110,15 @@ bool parseArgs(int argc, char** argv, Args& a) {
 // The same seed gives the same game: the board's generator, the framework's numbers and the
 // particles all start from it.
 void seedAll(uint32_t seed) {
+    // The colour shuffle draws from the board's generator when it is first made: made before the
+    // seeding, a game started later in the same process sees the same numbers as the first.
+    __vesk__::hPermutation<0, 9>::getInstance();
     __vesk__::h_srand(seed);
     qz_randSeed(seed);
     eng::ParticleSystem::setDefaultRandomSeed(seed);
+    // The timer's coin cycles through its tests by count: a game started later in the same process
+    // must start the cycle afresh too.
+    __vesk__::hTimer::getInstance()->rboolCount = 0;
 }
 
 } // namespace
