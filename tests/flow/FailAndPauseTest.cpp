@@ -18,8 +18,10 @@ const char* const kGreens =
 
 class OutOfMoves : public FlowTest {
 protected:
-    // Level `index` with one move and a goal one chain cannot meet; the chain opens the offer.
-    void runOut(int index = 0) {
+    // Level `index` (an unguided one) with one move and a goal one chain cannot meet; the chain
+    // opens the offer.
+    static constexpr int index = 40;
+    void runOut() {
         start(levelSource("moves 1\ncolours green\ngoal green 30", kGreens), index);
         untilBegun();
         chainRowZero();
@@ -39,7 +41,7 @@ TEST_F(OutOfMoves, RefusingFailsTakesALifeAndStartsItsCountdown) {
         ASSERT_EQ(data->lives, 6);
         runOut();
         EXPECT_FALSE(flow()->isOver);
-        EXPECT_EQ(priceText(), "10");
+        EXPECT_EQ(priceText(), std::to_string(flowrules::movesPrice(index, 0)));
         const double opened = driver->time();
         if (std::string(how) == "close") press(flow()->offerCloseButton);
         if (std::string(how) == "give up") press(flow()->offerGiveUpButton);
@@ -67,7 +69,8 @@ TEST_F(OutOfMoves, BuyingFiveMovesNeedsThePriceAndRaisesTheNext) {
         int masonry;
         bool bought;
     };
-    for (const Case& c : {Case{9, false}, Case{10, true}}) {
+    const int price = flowrules::movesPrice(index, 0);  // 18
+    for (const Case& c : {Case{price - 1, false}, Case{price, true}}) {
         SCOPED_TRACE(c.masonry);
         TearDown();
         SetUp();
@@ -82,7 +85,7 @@ TEST_F(OutOfMoves, BuyingFiveMovesNeedsThePriceAndRaisesTheNext) {
         EXPECT_FALSE(flow()->isOver);
         if (c.bought) {
             EXPECT_FALSE(flow()->isPause);
-            EXPECT_EQ(flowrules::movesPrice(0, flow()->addMoves), 11);
+            EXPECT_EQ(flowrules::movesPrice(index, flow()->addMoves), 19);
         }
     }
 }
@@ -107,7 +110,7 @@ TEST(FlowRules, PricesRewardsAndPasses) {
 class PauseMenu : public FlowTest {
 protected:
     void startPlaying() {
-        start(levelSource("moves 20\ncolours green\ngoal green 60", kGreens), 12);
+        start(levelSource("moves 20\ncolours green\ngoal green 60", kGreens), 40);
         untilBegun();
     }
     void openPause() {
@@ -130,7 +133,7 @@ TEST_F(PauseMenu, RestartAndLeaveBeforeScoringCostNothing) {
         EXPECT_TRUE(f->leaving);
         EXPECT_EQ(LevelFlow::isreplay, restart);
         if (restart) {
-            EXPECT_EQ(LevelFlow::mapsleve, 12);
+            EXPECT_EQ(LevelFlow::mapsleve, 40);
         }
         EXPECT_EQ(data->lives, 6);
         driver->stepSeconds(1.0f);
@@ -196,7 +199,7 @@ TEST_F(PauseMenu, SoundSwitchActsAtOnceAndIsKeptAcrossARestart) {
 }
 
 TEST_F(PauseMenu, PauseButtonDoesNothingOnceTheLevelHasEnded) {
-    start(levelSource("moves 5\ncolours green\ngoal green 3", kGreens), 12);
+    start(levelSource("moves 5\ncolours green\ngoal green 3", kGreens), 40);
     untilBegun();
     chainRowZero();
     ASSERT_TRUE(until([&] { return flow()->isOver; }, 10));

@@ -38,7 +38,7 @@ int valueOf(const std::string& out, const std::string& key) {
 TEST(PlayCommandFlow, ABotWinIsStoredAsAPlayersWinWould) {
     uitest::TempDir dir;
     std::string out;
-    ASSERT_EQ(linkgame(dir.path(), "--level 1 --seed 1 --bot", out), 0);
+    ASSERT_EQ(linkgame(dir.path(), "--level 2 --seed 1 --bot", out), 0);
     ASSERT_NE(out.find("OVER: yes"), std::string::npos) << out;
     const int score = valueOf(out, "SCORE");
     const int stars = valueOf(out, "STARS");
@@ -51,14 +51,14 @@ TEST(PlayCommandFlow, ABotWinIsStoredAsAPlayersWinWould) {
     eng::FileUtils::destroyInstance();
     qz_fileResetDirCache();
     PageData* d = PageData::getInstance();
-    EXPECT_EQ(d->unlockedLevel, 1);
-    EXPECT_EQ(d->bestScore[0], score);
-    EXPECT_EQ(d->bestStars[0], stars);
+    EXPECT_EQ(d->unlockedLevel, 2);
+    EXPECT_EQ(d->bestScore[1], score);
+    EXPECT_EQ(d->bestStars[1], stars);
     EXPECT_EQ(d->lives, 6);
-    // A fresh player's 36 masonry, 5 for each of the two starts, and the reward of level index 0
-    // at its ratio (7 x f with f in [0.4, 1.5]: 2 to 10).
-    EXPECT_GE(d->masonry, 36 + 10 + 2);
-    EXPECT_LE(d->masonry, 36 + 10 + 10);
+    // A fresh player's 36 masonry, 5 for each of the two starts, and the reward of level index 1
+    // at its ratio (7.5 x f with f in [0.4, 1.5]: 3 to 11).
+    EXPECT_GE(d->masonry, 36 + 10 + 3);
+    EXPECT_LE(d->masonry, 36 + 10 + 11);
     PageData::destroyInstance();
     eng::UserDefault::destroyInstance();
     unsetenv("QZ_SAVE_DIR");
