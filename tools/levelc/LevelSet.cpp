@@ -4,6 +4,7 @@
 #include "board/nodefile.h"
 #include "tools/levelc/LessonFit.h"
 #include "tools/levelc/LevelText.h"
+#include "tools/levelc/ReachChecks.h"
 
 #include <cstdio>
 #include <fstream>
@@ -85,7 +86,7 @@ bool buildLevels(const fs::path& dir, std::vector<uint8_t>& bytes, std::vector<s
             continue;
         }
         std::vector<LevelError> errs;
-        if (!parseLevel(text, file, k, levels[k], errs))
+        if (!parseLevel(text, file, k, levels[k], errs) || !checkReach(levels[k], text, file, errs))
             for (const LevelError& e : errs) errors.push_back(e.text());
         else
             checkLessonFit(levels[k], k, text, file, errors);
