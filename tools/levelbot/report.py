@@ -1,0 +1,375 @@
+#!/usr/bin/python3
+# The level report: plays every level with both bot players on the fast headless path (levelbot),
+# writes levels/REPORT.md (per level: win rates with 95 % intervals, moves left, unused moves,
+# score, stars, what is new; the summary per 15 levels and the difficulty rules checked) and the
+# curve as levels/difficulty.png, and draws every board into BUILD/sheets/levels.png.
+#
+# usage: tools/levelbot/report.py --build BUILD [--seeds 100] [--jobs 2] [--no-play] [--sheet-only]
+#   --no-play: use the games of the last run (BUILD/report-games.tsv)
+
+import math
+import os
+import re
+import subprocess
+import sys
+import time
+
+import cairo
+
+TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+LESSON_NEW = {
+    1: "lesson: link three (colour goals)", 3: "lesson: line pieces", 5: "lesson: bombs", 6: "lesson: the moves",
+    7: "lesson: colour-free pieces", 9: "lesson: ice", 12: "lesson: the hammer booster", 13: "lesson: blocks",
+    15: "lesson: link three again", 18: "lesson: spiders", 23: "lesson: the column booster", 31: "lesson: keys and locks",
+    34: "lesson: the monster zap", 48: "lesson: the recolouring booster", 50: "lesson: the colour bomb booster",
+}
+PLAYERS = ("human", "scripted")
+
+
+def wilson(w, n, z=1.96):
+    if n == 0:
+        return 0.0, 0.0
+    p = w / float(n)
+    d = 1 + z * z / n
+    c = (p + z * z / (2 * n)) / d
+    h = z * math.sqrt(p * (1 - p) / n + z * z / (4.0 * n * n)) / d
+    return max(0.0, c - h), min(1.0, c + h)
+
+
+# ---- reading the level sources ------------------------------------------------------------------
+def read_level(n):
+    text = open(os.path.join(TOP, "levels", "%03d.txt" % n)).read()
+    lv = {"n": n, "why": "", "new": "", "moves": 0, "colours": [], "goals": [], "grids": {}}
+    m = re.match(r"# Level \d+ - (.*)", text)
+    if m:
+        lv["why"] = m.group(1).strip()
+    m = re.search(r"^# new here: (.*)$", text, re.M)
+    if m:
+        lv["new"] = m.group(1).strip()
+    lines = [l.split("#")[0].rstrip() for l in text.splitlines()]
+    i = 0
+    while i < len(lines):
+        w = lines[i].split()
+        if not w:
+            i += 1
+            continue
+        if w[0] == "moves":
+            lv["moves"] = int(w[1])
+        elif w[0] == "colours":
+            lv["colours"] = w[1:]
+        elif w[0] == "goal":
+            lv["goals"].append((w[1], int(w[2])))
+        elif w[0] in ("tiles", "ice", "pieces", "rails") and len(w) == 1:
+            rows = []
+            i += 1
+            while len(rows) < 9 and i < len(lines):
+                if lines[i].split():
+                    rows.append(lines[i].split())
+                i += 1
+            lv["grids"][w[0]] = rows
+            continue
+        i += 1
+    if n in LESSON_NEW:
+        lv["new"] = LESSON_NEW[n]
+    return lv
+
+
+# ---- playing --------------------------------------------------------------------------------------
+def play(build, seeds, jobs):
+    games = os.path.join(build, "report-games.tsv")
+    t0 = time.time()
+    out = subprocess.run([os.path.join(build, "tools/levelbot/levelbot"), "--seeds", str(seeds), "--players",
+                          ",".join(PLAYERS), "--jobs", str(jobs), "--games", games],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, universal_newlines=True)
+    line = [l for l in out.stdout.splitlines() if l.startswith("BOT: ") and "games of" in l]
+    return games, time.time() - t0, line[0] if line else ""
+
+
+def read_games(path):
+    res = {}
+    for line in open(path):
+        if line.startswith("#"):
+            continue
+        f = line.rstrip("\n").split("\t")
+        g = {"level": int(f[0]), "seed": int(f[1]), "player": f[2], "won": f[3] == "1", "moves": int(f[4]),
+             "left": int(f[5]), "chains": int(f[6]), "score": int(f[7]), "stars": int(f[8]), "end": f[10]}
+        res.setdefault((g["level"], g["player"]), []).append(g)
+    return res
+
+
+def stats(games):
+    n = len(games)
+    won = [g for g in games if g["won"]]
+    w = len(won)
+    lo, hi = wilson(w, n)
+    mean = lambda xs: sum(xs) / float(len(xs)) if xs else 0.0
+    return {
+        "n": n, "wins": w, "rate": w / float(n) if n else 0.0, "lo": lo, "hi": hi,
+        "left": mean([g["left"] for g in won]),
+        "unused": mean([g["left"] / float(g["moves"]) for g in won if 0 < g["moves"] < 188]),
+        "score": mean([g["score"] for g in won]), "stars": mean([g["stars"] for g in won]),
+    }
+
+
+# ---- pictures -------------------------------------------------------------------------------------
+RGB = {"1": (0.98, 0.85, 0.1), "2": (0.2, 0.78, 0.25), "3": (0.9, 0.2, 0.2), "4": (0.15, 0.75, 0.9), "5": (0.8, 0.3, 0.85),
+       "?": (0.75, 0.75, 0.78)}
+
+
+def draw_board(ctx, lv, x0, y0, cell):
+    g = lv["grids"]
+    tiles, pieces = g.get("tiles"), g.get("pieces")
+    ice, rails = g.get("ice"), g.get("rails")
+    for r in range(9):
+        for c in range(7):
+            x, y = x0 + c * cell, y0 + r * cell
+            t = tiles[r][c]
+            if t == ".":
+                continue
+            if t == "=":
+                ctx.set_source_rgb(0.55, 0.45, 0.35)
+                ctx.rectangle(x + 2, y + cell * 0.35, cell - 4, cell * 0.3)
+                ctx.fill()
+                continue
+            ctx.set_source_rgb(0.2, 0.24, 0.38)
+            ctx.rectangle(x + 1, y + 1, cell - 2, cell - 2)
+            ctx.fill()
+            if ice and ice[r][c] != ".":
+                thick = ice[r][c] == "I2"
+                ctx.set_source_rgb(*(0.55, 0.8, 1.0) if thick else (0.78, 0.92, 1.0))
+                ctx.rectangle(x + 2, y + 2, cell - 4, cell - 4)
+                ctx.fill()
+                if thick:
+                    ctx.set_source_rgb(1, 1, 1)
+                    ctx.set_line_width(2)
+                    ctx.rectangle(x + 4, y + 4, cell - 8, cell - 8)
+                    ctx.stroke()
+            p = pieces[r][c]
+            cx, cy, rad = x + cell / 2.0, y + cell / 2.0, cell * 0.3
+            kind, flags = p[0], p[1:]
+            if kind in RGB:
+                ctx.set_source_rgb(*RGB[kind])
+                ctx.arc(cx, cy, rad, 0, 2 * math.pi)
+                ctx.fill()
+                letters = "".join(ch for ch in flags if ch in "klwhbg")
+                if "n" in flags:
+                    ctx.set_source_rgba(0.1, 0.1, 0.1, 0.8)
+                    ctx.set_line_width(1.5)
+                    for k in range(-2, 3):
+                        ctx.move_to(cx - rad + k * rad / 2.5, cy - rad)
+                        ctx.line_to(cx + rad + k * rad / 2.5, cy + rad)
+                        ctx.move_to(cx + rad + k * rad / 2.5, cy - rad)
+                        ctx.line_to(cx - rad + k * rad / 2.5, cy + rad)
+                    ctx.stroke()
+                if "r" in flags:
+                    ctx.set_source_rgb(0.55, 0.3, 0.1)
+                    ctx.set_line_width(3)
+                    ctx.move_to(cx - rad, cy)
+                    ctx.line_to(cx + rad, cy)
+                    ctx.stroke()
+                if letters:
+                    label(ctx, letters.upper(), cx, cy, cell * 0.38, (0, 0, 0))
+            elif kind == "C":
+                for k, col in enumerate("12345"):
+                    ctx.set_source_rgb(*RGB[col])
+                    ctx.move_to(cx, cy)
+                    ctx.arc(cx, cy, rad, k * 2 * math.pi / 5, (k + 1) * 2 * math.pi / 5)
+                    ctx.fill()
+            elif kind == "S":
+                ctx.set_source_rgb(0.5, 0.5, 0.52)
+                ctx.rectangle(x + 4, y + 4, cell - 8, cell - 8)
+                ctx.fill()
+                label(ctx, flags, cx, cy, cell * 0.45, (1, 1, 1))
+            elif kind == "X":
+                ctx.set_source_rgb(0.1, 0.1, 0.1)
+                ctx.arc(cx, cy, rad, 0, 2 * math.pi)
+                ctx.fill()
+                label(ctx, flags, cx, cy, cell * 0.45, (1, 0.9, 0.2))
+            elif kind == "M":
+                ctx.set_source_rgb(0.45, 0.15, 0.55)
+                ctx.arc(cx, cy, rad * 1.1, 0, 2 * math.pi)
+                ctx.fill()
+                label(ctx, "M", cx, cy, cell * 0.45, (1, 1, 1))
+    if rails:
+        ctx.set_source_rgb(1.0, 0.55, 0.1)
+        ctx.set_line_width(max(2, cell / 9.0))
+        for r in range(9):
+            for c in range(7):
+                e = rails[r][c]
+                if e == ".":
+                    continue
+                x, y = x0 + c * cell, y0 + r * cell
+                for ch, (ax, ay, bx, by) in {"T": (0, 0, 1, 0), "B": (0, 1, 1, 1), "L": (0, 0, 0, 1), "R": (1, 0, 1, 1)}.items():
+                    if ch in e:
+                        ctx.move_to(x + ax * cell, y + ay * cell)
+                        ctx.line_to(x + bx * cell, y + by * cell)
+                ctx.stroke()
+
+
+def label(ctx, text, cx, cy, size, rgb):
+    ctx.select_font_face("Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    ctx.set_font_size(size)
+    e = ctx.text_extents(text)
+    ctx.set_source_rgb(*rgb)
+    ctx.move_to(cx - e.x_bearing - e.width / 2, cy - e.y_bearing - e.height / 2)
+    ctx.show_text(text)
+
+
+def contact_sheet(levels, path, cell=22, per_row=9):
+    bw, bh = 7 * cell, 9 * cell
+    tw, th = bw + 16, bh + 62
+    rows = (len(levels) + per_row - 1) // per_row
+    surf = cairo.ImageSurface(cairo.FORMAT_RGB24, per_row * tw, rows * th)
+    ctx = cairo.Context(surf)
+    ctx.set_source_rgb(0.93, 0.93, 0.95)
+    ctx.paint()
+    for i, lv in enumerate(levels):
+        x0, y0 = (i % per_row) * tw + 8, (i // per_row) * th + 6
+        ctx.set_source_rgb(0, 0, 0)
+        ctx.select_font_face("Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+        ctx.set_font_size(13)
+        ctx.move_to(x0, y0 + 12)
+        ctx.show_text("%d  moves %d%s" % (lv["n"], lv["moves"], "  (lesson)" if lv["n"] in LESSON_NEW else ""))
+        draw_board(ctx, lv, x0, y0 + 18, cell)
+        ctx.set_source_rgb(0.15, 0.15, 0.2)
+        ctx.select_font_face("Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
+        ctx.set_font_size(10)
+        goals = ", ".join("%s %d" % g for g in lv["goals"])
+        ctx.move_to(x0, y0 + 18 + bh + 13)
+        ctx.show_text(goals[:34])
+        ctx.move_to(x0, y0 + 18 + bh + 26)
+        ctx.show_text(" ".join(c[0] for c in lv["colours"]) + "  " + lv["why"][:26])
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    surf.write_to_png(path)
+
+
+def plot(curves, path, target=None):
+    w, h, m = 1100, 420, 50
+    surf = cairo.ImageSurface(cairo.FORMAT_RGB24, w, h)
+    ctx = cairo.Context(surf)
+    ctx.set_source_rgb(1, 1, 1)
+    ctx.paint()
+    X = lambda n: m + (n - 1) * (w - 2 * m) / 134.0
+    Y = lambda r: h - m - r * (h - 2 * m)
+    ctx.set_line_width(1)
+    ctx.set_source_rgb(0.85, 0.85, 0.85)
+    for r in (0.2, 0.5, 0.95, 1.0):
+        ctx.move_to(m, Y(r))
+        ctx.line_to(w - m, Y(r))
+    for n in range(1, 136, 15):
+        ctx.move_to(X(n), Y(0))
+        ctx.line_to(X(n), Y(1))
+    ctx.stroke()
+    ctx.set_source_rgb(0.3, 0.3, 0.3)
+    ctx.set_font_size(12)
+    for r in (0.2, 0.5, 0.95):
+        ctx.move_to(6, Y(r) + 4)
+        ctx.show_text("%d%%" % (r * 100))
+    for n in range(1, 136, 15):
+        ctx.move_to(X(n) - 6, h - m + 18)
+        ctx.show_text(str(n))
+    colours = {"human": (0.85, 0.3, 0.1), "scripted": (0.2, 0.4, 0.85)}
+    for k, (name, pts) in enumerate(curves.items()):
+        ctx.set_source_rgb(*colours.get(name, (0, 0, 0)))
+        ctx.set_line_width(2 if name == "human" else 1.2)
+        for i, (n, r) in enumerate(sorted(pts.items())):
+            (ctx.move_to if i == 0 else ctx.line_to)(X(n), Y(r))
+        ctx.stroke()
+        ctx.move_to(w - m - 260 + k * 130, 22)
+        ctx.show_text("%s player" % name)
+    surf.write_to_png(path)
+
+
+# ---- the report -----------------------------------------------------------------------------------
+def checks(levels, st):
+    out = []
+    h = {n: st[(n, "human")]["rate"] for n in levels}
+    s = {n: st[(n, "scripted")]["rate"] for n in levels}
+    early = [n for n in levels if n <= 15 and h[n] < 0.95]
+    out.append(("levels 1-15 won >= 95 % by the human-like player", not early, "below: %s" % early if early else "all"))
+    low = [n for n in levels if h[n] < 0.2]
+    out.append(("no level below 20 % (human-like player)", not low, "below: %s" % low if low else "none"))
+    lows = [n for n in levels if s[n] < 0.2]
+    out.append(("no level below 20 % (scripted player)", not lows, "below: %s" % lows if lows else "none"))
+    jumps = [(n, n + 1) for n in levels if n + 1 in h and abs(h[n] - h[n + 1]) > 0.25]
+    out.append(("no neighbouring pair more than 25 points apart (human-like)", not jumps, "%s" % jumps if jumps else "none"))
+    unused = [n for n in levels if n > 5 and st[(n, "human")]["unused"] > 0.6]
+    out.append(("after level 5 no level won with more than 60 % of its moves unused", not unused, "%s" % unused if unused else "none"))
+    never = [n for n in levels if st[(n, "human")]["wins"] + st[(n, "scripted")]["wins"] == 0]
+    out.append(("every level won by a player", not never, "never: %s" % never if never else "all"))
+    return out
+
+
+def main(argv):
+    build, seeds, jobs, replay, sheet_only = None, 100, 2, False, False
+    args = list(argv)
+    while args:
+        a = args.pop(0)
+        if a == "--build":
+            build = args.pop(0)
+        elif a == "--seeds":
+            seeds = int(args.pop(0))
+        elif a == "--jobs":
+            jobs = int(args.pop(0))
+        elif a == "--no-play":
+            replay = True
+        elif a == "--sheet-only":
+            sheet_only = True
+        else:
+            raise SystemExit("usage: report.py --build BUILD [--seeds N] [--jobs N] [--no-play] [--sheet-only]")
+    if not build:
+        raise SystemExit("report: --build BUILD is required")
+    levels = list(range(1, 136))
+    lvs = {n: read_level(n) for n in levels}
+    sheet = os.path.join(build, "sheets", "levels.png")
+    contact_sheet([lvs[n] for n in levels], sheet)
+    print("REPORT: %s" % sheet)
+    if sheet_only:
+        return
+    if replay:
+        games, seconds, botline = os.path.join(build, "report-games.tsv"), 0.0, "(games of an earlier run)"
+    else:
+        games, seconds, botline = play(build, seeds, jobs)
+    res = read_games(games)
+    st = {k: stats(v) for k, v in res.items()}
+    for n in levels:
+        for p in PLAYERS:
+            st.setdefault((n, p), stats([]))
+    plot({p: {n: st[(n, p)]["rate"] for n in levels} for p in PLAYERS}, os.path.join(TOP, "levels", "difficulty.png"))
+    seeds_seen = max(s["n"] for s in st.values())
+
+    md = ["# Level report", "",
+          "Every level played by the two bot players of `levelbot` on the fast headless path, %d seeds a level "
+          "and player: the human-like player (chains of at most six cells, chosen by the goals still open, "
+          "with some chance) and the scripted player (the longest chain it can draw). Written by "
+          "`tools/levelbot/report.py`; the curve is `difficulty.png`, the boards are in the build's "
+          "`sheets/levels.png`." % seeds_seen, "",
+          "Run: %s" % botline, ""]
+    md += ["## Per 15 levels", "", "| levels | human-like won | scripted won |", "|---|---|---|"]
+    for a in range(1, 136, 15):
+        group = range(a, a + 15)
+        hm = sum(st[(n, "human")]["rate"] for n in group) / 15.0
+        sm = sum(st[(n, "scripted")]["rate"] for n in group) / 15.0
+        md.append("| %d-%d | %.0f %% | %.0f %% |" % (a, a + 14, 100 * hm, 100 * sm))
+    md += ["", "## The difficulty rules", "", "| rule | holds | where |", "|---|---|---|"]
+    for name, ok, where in checks(levels, st):
+        md.append("| %s | %s | %s |" % (name, "yes" if ok else "NO", where))
+    md += ["", "## Every level", "",
+           "Win rates with their 95 % (Wilson) intervals; moves left, unused share, score and stars are the means "
+           "over the won games.", "",
+           "| level | moves | human-like won | scripted won | left (human) | unused | score (human) | stars (human) | "
+           "score (scripted) | stars (scripted) | new here | what it is for |",
+           "|---|---|---|---|---|---|---|---|---|---|---|---|"]
+    for n in levels:
+        h, s, lv = st[(n, "human")], st[(n, "scripted")], lvs[n]
+        md.append("| %d | %d | %.0f %% (%.0f-%.0f) | %.0f %% (%.0f-%.0f) | %.1f | %.0f %% | %.0f | %.1f | %.0f | %.1f | %s | %s |" % (
+            n, lv["moves"], 100 * h["rate"], 100 * h["lo"], 100 * h["hi"], 100 * s["rate"], 100 * s["lo"], 100 * s["hi"],
+            h["left"], 100 * h["unused"], h["score"], h["stars"], s["score"], s["stars"], lv["new"], lv["why"]))
+    open(os.path.join(TOP, "levels", "REPORT.md"), "w").write("\n".join(md) + "\n")
+    print("REPORT: levels/REPORT.md and levels/difficulty.png written (%.0f s of play)" % seconds)
+    for name, ok, where in checks(levels, st):
+        print("REPORT: %-70s %s  %s" % (name, "yes" if ok else "NO", where))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
