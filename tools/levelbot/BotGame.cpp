@@ -15,6 +15,8 @@
 #include "play/nodemove.h"
 #include "play/nodemove_replay.h"
 #include "meta/shared/EmptyMenu.h"
+#include "play/drawhint.h"
+#include "qzos/ui/QZMenu.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZRand.h"
@@ -81,6 +83,51 @@ void touch(NodemoveReplay::Phase phase, const eng::Vec2& p) {
     }
 }
 
+eng::Vec2 cellPoint(const nodemove& s, const __vesk__::hPos& p) { return s.boardNode->convertToWorldSpace(__vesk__::ptp(p)); }
+
+void tap(const eng::Vec2& p) {
+    touch(NodemoveReplay::Phase::began, p);
+    touch(NodemoveReplay::Phase::ended, p);
+}
+
+enum class Guided { acted, waiting, free };
+
+// One step of a lesson: draw the lit chain, tap the lit target of an armed booster, or press the
+// booster button under the lit disc. `free`: the guide waits for an ordinary touch (the moves
+// lesson, the end of the first level), which ends it.
+Guided followGuide(nodemove& s) {
+    if (!s.overlay) return Guided::free;
+    std::vector<__vesk__::hPos> cells = s.overlay->showPoss();
+    if (!cells.empty()) {
+        if (s.propWait) {
+            tap(cellPoint(s, cells.front()));
+            return Guided::acted;
+        }
+        // The second step of the colour-free lesson lights the piece and its neighbours: two cells.
+        if (s.leve == 6 && s.guideStep == 1) cells.resize(2);
+        touch(NodemoveReplay::Phase::began, cellPoint(s, cells.front()));
+        for (size_t i = 1; i < cells.size(); ++i) touch(NodemoveReplay::Phase::moved, cellPoint(s, cells[i]));
+        touch(NodemoveReplay::Phase::ended, cellPoint(s, cells.back()));
+        return Guided::acted;
+    }
+    const eng::Vec2 size = s.overlay->rectSize();
+    if (size.x > 10.0f && size.y > 10.0f) {
+        const eng::Vec2 c = s.overlay->convertToWorldSpace(s.overlay->rectOrigin() + size * 0.5f);
+        for (QZMenu* b : s.propUser) {
+            if (!b || !b->isVisible()) continue;
+            const eng::Rect r = b->getBoundingBox();
+            const eng::Vec2 lo = b->getParent()->convertToWorldSpace(r.origin);
+            const eng::Vec2 hi = b->getParent()->convertToWorldSpace({r.origin.x + r.size.width, r.origin.y + r.size.height});
+            if (c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y) {
+                tap(b->getParent()->convertToWorldSpace(b->getPosition()));
+                return Guided::acted;
+            }
+        }
+        return Guided::free;  // the disc lights the moves or the goals
+    }
+    return Guided::waiting;  // between steps: the board settles, then the next step is lit
+}
+
 } // namespace
 
 Outcome playLevel(int level, uint32_t seed, Player& player, const std::function<void()>& step, uint64_t maxFrames) {
@@ -111,6 +158,7 @@ Outcome playLevel(int level, uint32_t seed, Player& player, const std::function<
     // Frames in a row in which the board stood ready but no chain could be drawn: the idle help
     // then offers a booster or ends the level; a minute of it is a stuck game.
     int idle = 0;
+    int guideTries = 0;  // guided actions so far (a lesson takes a handful)
     while (s && frames < maxFrames) {
         const bool ready = nodemove_drive::settled(*s) && !s->isOver;
         if (s->isOver || (ready && goalsMet(*s))) {
@@ -136,6 +184,28 @@ Outcome playLevel(int level, uint32_t seed, Player& player, const std::function<
         if (!ready || !s->isReady()) {
             advance();
             continue;
+        }
+        // A lesson: both players follow what the guide lights up, as a player does.
+        if (s->isGuide) {
+            const Guided g = followGuide(*s);
+            if (g == Guided::acted) {
+                // A lit chain that the guide keeps refusing: the lesson cannot go on.
+                if (++guideTries > 30) {
+                    o.end = "stuck in the lesson";
+                    break;
+                }
+                idle = 0;
+                advance();
+                continue;
+            }
+            if (g == Guided::waiting) {
+                if (++idle > 3600) {
+                    o.end = "stuck";
+                    break;
+                }
+                advance();
+                continue;
+            }
         }
         const std::vector<__vesk__::hPos> c = player.choose(*s);
         if (c.size() < 2) {

@@ -22,7 +22,8 @@ struct Outcome {
     int stars = 0;
     uint64_t frames = 0;  // fixed steps from the scene's creation to the decision
     // How the game ended: "won", "out of moves", "stuck" (no chain and nothing changed for a
-    // minute of game time) or "too long".
+    // minute of game time), "stuck in the lesson" (the lit chain of a lesson is refused again
+    // and again) or "too long".
     std::string end;
     // The board and counters at the end, to compare two runs of the same game.
     std::string result;

@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
         ++row.games;
         row.moves = r.moves;
         frames += r.frames;
-        if (r.end == "stuck" || r.end == "too long" || r.end == "no scene") ++row.stuck;
+        if (r.end != "won" && r.end != "out of moves") ++row.stuck;
         if (!r.won) continue;
         ++row.wins;
         row.movesLeft += r.movesLeft;
