@@ -218,6 +218,10 @@ int main(int argc, char** argv) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(p[0]);
+            // A save folder of each worker's own: the game keeps one running copy per folder.
+            const std::string own = std::string(std::getenv("QZ_SAVE_DIR") ? std::getenv("QZ_SAVE_DIR") : ".") + "/worker-" + std::to_string(w);
+            setenv("QZ_SAVE_DIR", own.c_str(), 1);
+            eng::FileUtils::getInstance()->setWritablePath(own);
             work(o, jobs, next, p[1]);
             ::close(p[1]);
             std::fflush(nullptr);
