@@ -6,6 +6,7 @@
 #include "meta/PageHelp.h"
 #include "meta/PageMap.h"
 #include "qzos/core/QZScene.h"
+#include "qzos/core/QZSceneStack.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,12 +62,18 @@ int runScreen(int argc, char** argv)
         if (!launchGame(app, o.host)) return 1;
     } else {
         if (!startGame(app, o.host)) return 1;
-        QZScene* first = o.screen == "map" ? PageMap::createScene() : PageHelp::createScene();
+        // The help screen is pushed over the map, as the map's help button does: its BACK pops
+        // back to the map instead of ending the program.
+        QZScene* first = PageMap::createScene();
         if (!first) {
             endGame(app);
             return 1;
         }
         eng::Director::getInstance()->runWithScene(first);
+        if (o.screen == "help") {
+            app.step(1);
+            if (QZScene* help = PageHelp::createScene()) qz_scenePush(help);
+        }
     }
     app.step(1);
     const int status = runHostLoop(app, o.host, "SCREEN");

@@ -82,6 +82,16 @@ bool SdlInput::handle(const SDL_Event& e) {
         if (m_dispatcher) m_dispatcher->handleTouchEnded(0, p);
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID || !m_dispatcher) break;
+        bool inside = false;
+        const Vec2 p = windowToDesign(float(e.wheel.mouseX) * ppx, float(e.wheel.mouseY) * ppy, &inside);
+        if (!inside) break;
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        MouseWheel w{p, flip * e.wheel.preciseX, flip * e.wheel.preciseY};
+        m_dispatcher->dispatchCustomEvent(EVENT_MOUSE_WHEEL, &w);
+        break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

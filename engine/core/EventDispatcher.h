@@ -22,6 +22,12 @@ class Touch;
 // foreground.
 inline constexpr const char* EVENT_COME_TO_BACKGROUND = "event_come_to_background";
 inline constexpr const char* EVENT_COME_TO_FOREGROUND = "event_come_to_foreground";
+// The desktop's mouse wheel; the event's user data is a MouseWheel.
+inline constexpr const char* EVENT_MOUSE_WHEEL = "event_mouse_wheel";
+struct MouseWheel {
+    Vec2 location;    // design coordinates of the pointer
+    float dx, dy;     // notches; dy > 0: away from the user (up), dx > 0: right
+};
 
 // Order of delivery for touches and keys: fixed-priority listeners below 0 (lowest first), then
 // scene-graph listeners front-most first (reverse draw order over the running scene, then the

@@ -3,6 +3,7 @@
 
 #include "qzos/core/QZCompress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -210,8 +211,8 @@ std::string qz_netBase64Decode(const char* text, size_t length)
     while (end > 0 && isSpace(text[end - 1]))
         --end;
     if (end >= 3) {
-        size_t drop = text[end - 2] == '=' ? 2 : text[end - 1] == '=' ? 1 : 0;
-        out.resize(out.size() > drop ? out.size() - drop : 0);
+        const size_t drop = std::min<size_t>(text[end - 2] == '=' ? 2 : text[end - 1] == '=' ? 1 : 0, out.size());
+        out.erase(out.size() - drop);
     }
     return out;
 }

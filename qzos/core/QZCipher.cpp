@@ -70,11 +70,13 @@ void* qz_cipherDecrypt(void* bytes, size_t length)
 std::vector<uint8_t> qz_cipherEncryptC(const void* bytes, size_t length)
 {
     ensureTables();
-    std::vector<uint8_t> out(s_tag, s_tag + QZ_CIPHER_TAG_SIZE);
-    if (bytes && length) {
-        const uint8_t* p = static_cast<const uint8_t*>(bytes);
-        out.insert(out.end(), p, p + length);
-        transform(out.data() + QZ_CIPHER_TAG_SIZE, length);
+    const size_t payload = bytes ? length : 0;
+    // Sized once and filled in place (growing it by insert made the optimiser warn about bounds).
+    std::vector<uint8_t> out(QZ_CIPHER_TAG_SIZE + payload);
+    std::memcpy(out.data(), s_tag, QZ_CIPHER_TAG_SIZE);
+    if (payload) {
+        std::memcpy(out.data() + QZ_CIPHER_TAG_SIZE, bytes, payload);
+        transform(out.data() + QZ_CIPHER_TAG_SIZE, payload);
     }
     return out;
 }

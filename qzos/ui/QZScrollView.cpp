@@ -4,6 +4,7 @@
 
 #include "engine/core/ActionInstant.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Touch.h"
 #include "qzos/core/QZGeometry.h"
@@ -260,6 +261,40 @@ void QZScrollView::updateTweenAction(float value, const std::string& key)
 }
 
 // ---- touches ----------------------------------------------------------------------------------------
+
+void QZScrollView::onEnter()
+{
+    eng::Layer::onEnter();
+    m_wheelListener = eng::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        eng::EVENT_MOUSE_WHEEL, [this](eng::EventCustom* e) {
+            const auto* w = static_cast<const eng::MouseWheel*>(e->getUserData());
+            if (w) onMouseWheel(w->location, w->dx, w->dy);
+        });
+}
+
+void QZScrollView::onExit()
+{
+    if (m_wheelListener) eng::Director::getInstance()->getEventDispatcher()->removeEventListener(m_wheelListener);
+    m_wheelListener = nullptr;
+    eng::Layer::onExit();
+}
+
+void QZScrollView::onMouseWheel(const eng::Vec2& at, float dx, float dy)
+{
+    if (!m_container || !isTouchEnabled() || !m_touches.empty() || !getViewRect().containsPoint(at)) return;
+    for (const eng::Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return;
+    // Up shows what lies above: the container moves down. A view that scrolls sideways only
+    // takes the wheel's turn as a sideways one as well.
+    eng::Vec2 move;
+    if (direction == HORIZONTAL) move = {(dx != 0 ? dx : dy) * WHEEL_STEP, 0};
+    else if (direction == VERTICAL) move = {0, -dy * WHEEL_STEP};
+    else move = {dx * WHEEL_STEP, -dy * WHEEL_STEP};
+    if (move == eng::Vec2()) return;
+    stopScroll();
+    const eng::Vec2 to = clampToOffsets(getInnerContentOffset() + move);
+    if (to != getInnerContentOffset()) setInnerContentOffset(to, false, true);
+}
 
 void QZScrollView::setTouchEnabled(bool enabled)
 {

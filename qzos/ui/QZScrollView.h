@@ -128,6 +128,14 @@ public:
     // The offset snapped into range (and onto a page when paging); animated as asked, no notification.
     void relocateContainer(bool animated);
 
+    // The desktop's mouse wheel over the view scrolls it, one notch this far (design units).
+    static constexpr float WHEEL_STEP = 120.0f;
+    void onEnter() override;
+    void onExit() override;
+    // A wheel turn at `at` (world coordinates): nothing outside the view, while touches are off or
+    // a finger is on it; otherwise the offset moves by the notches, kept in range.
+    void onMouseWheel(const eng::Vec2& at, float dx, float dy);
+
 protected:
     QZScrollView();
     ~QZScrollView() override;
@@ -157,4 +165,5 @@ protected:
     eng::Vec2 m_scrollDistance;
     eng::Vec2 m_maxInset, m_minInset;
     std::shared_ptr<QZRectHint> m_rectHint;
+    eng::EventListenerCustom* m_wheelListener = nullptr;  // while on stage
 };

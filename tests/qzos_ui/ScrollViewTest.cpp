@@ -53,6 +53,44 @@ TEST_F(QZScrollViewTest, TallContentShowsItsTop)
     EXPECT_EQ(view->getInnerContentSize(), eng::Size(400, 1200));
 }
 
+struct WheelCase {
+    const char* name;
+    eng::Vec2 at;
+    float dy;
+    float offsetAfter;  // from the top (−800)
+};
+
+// The desktop's mouse wheel: down shows what lies below, one notch 120 units, kept in range, and
+// only over the view itself.
+TEST_F(QZScrollViewTest, TheMouseWheelOverTheViewScrollsIt)
+{
+    const WheelCase cases[] = {
+        {"one notch down", {300, 300}, -1, -680},
+        {"two and a half down", {300, 300}, -2.5f, -500},
+        {"up at the top stays", {300, 300}, 1, -800},
+        {"far down stops at the bottom", {300, 300}, -40, 0},
+        {"beside the view", {50, 300}, -1, -800},
+        {"above the view", {300, 520}, -1, -800},
+    };
+    for (const WheelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setInnerContentOffset({0, -800}, false, false);
+        const int before = scrolls;
+        eng::MouseWheel w{c.at, 0, c.dy};
+        eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(eng::EVENT_MOUSE_WHEEL, &w);
+        EXPECT_FLOAT_EQ(offsetY(), c.offsetAfter);
+        EXPECT_EQ(scrolls > before, c.offsetAfter != -800);
+    }
+    // Off the stage it hears nothing.
+    view->retain();
+    view->removeFromParentAndCleanup(false);
+    view->setInnerContentOffset({0, -800}, false, false);
+    eng::MouseWheel w{{300, 300}, 0, -1};
+    eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(eng::EVENT_MOUSE_WHEEL, &w);
+    EXPECT_FLOAT_EQ(offsetY(), -800);
+    view->release();
+}
+
 TEST_F(QZScrollViewTest, FirstMoveShorterThanSevenSixteenthsOfAnInchIsIgnored)
 {
     struct Case {

@@ -115,9 +115,11 @@ def icon(ctx, name, cx, cy, r, colour=WHITE, ink=None):
         ax, ay = cx + r * 0.6 * math.cos(a), cy + r * 0.6 * math.sin(a)
         _poly(ctx, [(ax - r * 0.05, ay - r * 0.45), (ax + r * 0.45, ay + r * 0.05), (ax - r * 0.3, ay + r * 0.25)])
         _fill_outline(ctx, colour, ink, lw)
-    elif name == "next":
-        _poly(ctx, [(cx - r * 0.7, cy - r * 0.2), (cx, cy - r * 0.2), (cx, cy - r * 0.6), (cx + r * 0.75, cy),
-                    (cx, cy + r * 0.6), (cx, cy + r * 0.2), (cx - r * 0.7, cy + r * 0.2)])
+    elif name in ("next", "back"):
+        # "back" is "next" mirrored: the arrow points left.
+        s = 1 if name == "next" else -1
+        _poly(ctx, [(cx - s * r * 0.7, cy - r * 0.2), (cx, cy - r * 0.2), (cx, cy - r * 0.6), (cx + s * r * 0.75, cy),
+                    (cx, cy + r * 0.6), (cx, cy + r * 0.2), (cx - s * r * 0.7, cy + r * 0.2)])
         _fill_outline(ctx, colour, ink, lw)
     elif name == "close":
         ctx.new_path()
