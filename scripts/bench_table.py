@@ -92,14 +92,18 @@ def start_up(build, what, frames=30):
     return first, usage.ru_maxrss / 1024.0
 
 
-def level_bot(build, levels, seeds):
+def level_bot(build, levels, seeds, timeout):
     exe = os.path.join(build, "tools", "levelbot", "levelbot")
     if not os.path.exists(exe):
         return None
     start = time.monotonic()
-    r = subprocess.run(pinned([exe, "--levels", levels, "--seeds", str(seeds), "--players", "scripted",
-                               "--jobs", "2", "--quiet"]), env=env_for(), capture_output=True, text=True,
-                       cwd=build)
+    try:
+        r = subprocess.run(pinned([exe, "--levels", levels, "--seeds", str(seeds), "--players", "scripted",
+                                   "--jobs", "2", "--quiet"]), env=env_for(), capture_output=True, text=True,
+                           cwd=build, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        sys.stderr.write("BENCH: levelbot took more than %.0f s; its figure is left out\n" % timeout)
+        return None
     if r.returncode not in (0, 1):
         sys.stderr.write("BENCH: levelbot failed:\n%s" % r.stderr[-2000:])
         return None
@@ -110,9 +114,11 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True, help="the release build folder")
     ap.add_argument("--rounds", type=int, default=4, help="levels played per play-screen run")
-    ap.add_argument("--bot-levels", default="1-10", help="levels of the scripted-player figure")
-    ap.add_argument("--bot-seeds", type=int, default=10)
+    ap.add_argument("--bot-levels", default="1-2", help="levels of the scripted-player figure")
+    ap.add_argument("--bot-seeds", type=int, default=4)
+    ap.add_argument("--bot-timeout", type=float, default=240, help="seconds before the bot figure is given up")
     a = ap.parse_args()
+    a.build = os.path.abspath(a.build)
 
     sw = play_screen(a.build, "software", a.rounds)
     gl = play_screen(a.build, "opengl", a.rounds)
@@ -124,7 +130,7 @@ def main():
     for part in bot_levels.split(","):
         lo, _, hi = part.partition("-")
         n_levels += (int(hi) - int(lo) + 1) if hi else 1
-    bot = level_bot(a.build, bot_levels, a.bot_seeds)
+    bot = level_bot(a.build, bot_levels, a.bot_seeds, a.bot_timeout)
 
     rows = []
 

@@ -125,7 +125,7 @@ struct Bench {
         const auto t0 = std::chrono::steady_clock::now();
         app->step(1);
         const double all = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
-        engineCpuNs = all - double(app->renderer()->lastFrameStats().sdlNanoseconds);
+        engineCpuNs = all - double(app->renderer()->frameStats().sdlNanoseconds);
         app->present();
         finish();
     }

@@ -235,6 +235,7 @@ void SdlRenderer::beginFrame(const Color4F& clearColor) {
     m_stats = {};
     m_levels.clear();
     m_levels.push_back(TargetLevel{nullptr, screenMapping(), {}});
+    const auto t0 = std::chrono::steady_clock::now();
     applyTarget();
     applyClip();
     const Color4B c = clearColor.toColor4B();
@@ -252,6 +253,8 @@ void SdlRenderer::beginFrame(const Color4F& clearColor) {
     } else {
         SDL_RenderClear(m_sdl);
     }
+    m_stats.sdlNanoseconds += uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
 }
 
 void SdlRenderer::endFrame() {
