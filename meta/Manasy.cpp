@@ -1,6 +1,8 @@
 // Manasy: the sign-in rules on the save data, and the page of seven day tiles.
 #include "meta/Manasy.h"
 
+#include "meta/MetaPages.h"
+
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "meta/shared/PageFx.h"
@@ -126,6 +128,7 @@ bool Manasy::init()
     __vesk__::menu_action(closeMenu, 6);
     panel->addChild(closeMenu, 2);
     closeMenu->setMenuCallback([this](eng::Ref*) { pressClose(); });
+    closeOnBack(this, [this] { pressClose(); });
 
     // 5. The days.
     for (int j = 0; j < dayCount; ++j) addDay(j, count, allowed);

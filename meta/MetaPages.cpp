@@ -2,6 +2,11 @@
 // and the daily sign-in.
 #include "meta/MetaPages.h"
 
+#include "engine/core/Director.h"
+#include "engine/core/Event.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
+
 #include "flow/LevelFlow.h"
 #include "meta/Manasy.h"
 #include "meta/MapHooks.h"
@@ -28,4 +33,15 @@ void registerMetaPages()
     LevelFlow::setShareScreen([] { MapHooks::shareScreen(); });
     LevelFlow::setShowMoreApps([] { MapHooks::showMoreApps(); });
     LevelFlow::install();
+}
+
+void closeOnBack(eng::Node* page, std::function<void()> close)
+{
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyPressed = [close](eng::KeyCode key, eng::Event* event) {
+        if (key != eng::KeyCode::BACK) return;
+        event->stopPropagation();
+        close();
+    };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, page);
 }

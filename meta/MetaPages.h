@@ -4,3 +4,12 @@
 #pragma once
 
 void registerMetaPages();
+
+namespace eng {
+class Node;
+}
+#include <functional>
+
+// The desktop's Esc, the phone's back key: while `page` is on stage, BACK runs `close` and goes no
+// further (the page in front answers it first).
+void closeOnBack(eng::Node* page, std::function<void()> close);

@@ -1,6 +1,8 @@
 // PageGold: building the shop page, buying a pack and closing.
 #include "meta/PageGold.h"
 
+#include "meta/MetaPages.h"
+
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "meta/shared/PageFx.h"
@@ -110,6 +112,7 @@ bool PageGold::init()
     qz_gatePositionRelateTo(kPanelImage, back, kCloseImage, closeMenu);
     panel->addChild(closeMenu, 11);
     closeMenu->setMenuCallback([this](eng::Ref*) { pressClose(); });
+    closeOnBack(this, [this] { pressClose(); });
     PageFx::entry(closeMenu, PageFx::idleAfter | PageFx::fadeIn | PageFx::shrinkIn, 0.5f);
 
     // 7. In from above.

@@ -1,6 +1,8 @@
 // PageLife: building the life refill page, its countdown check, the refill and the closing.
 #include "meta/PageLife.h"
 
+#include "meta/MetaPages.h"
+
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "meta/Manasy.h"
@@ -80,6 +82,7 @@ bool PageLife::init()
     closeMenu = QZMenu::createWithImage("p17-01.png1", "", "");
     panel->addChild(closeMenu, 12);
     closeMenu->setMenuCallback([this](eng::Ref*) { pressClose(); });
+    closeOnBack(this, [this] { pressClose(); });
     PageFx::entry(closeMenu, PageFx::idleAfter | PageFx::fadeIn | PageFx::shrinkIn, 0.5f);
 
     // 5. Refill, with its price.
