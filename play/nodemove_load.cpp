@@ -24,6 +24,8 @@
 #include "vesk/hTimer.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +51,10 @@ struct GoalSlot {
     float panelOffset;
     float shrink;
 };
+
+// Room between two goals and between the goal row and the screen's edge, in units.
+constexpr float goalGap = 12.0f;
+constexpr float goalMargin = 12.0f;
 
 GoalSlot goalSlot(int i, int n) {
     static const float f2[] = {0.4f, 0.6f}, o2[] = {-40, 40};
@@ -221,13 +227,34 @@ void nodemove::layoutGoals() {
     const eng::Vec2 sp = panelSprite->getPosition();
     const eng::Vec2 base{700.0f - sp.x, sp.y + 20.0f};
     const int n = static_cast<int>(tagIds.size());
+    // Each goal takes the width of its icon or of its widest counter ("required/required"),
+    // whichever is wider; the row is centred on the goal area and shrunk as a whole when it would
+    // run past it, so counters of any width never run into each other.
+    std::vector<float> widths(size_t(n), 0.0f);
+    float total = 0.0f;
     for (int i = 0; i < n; ++i) {
         const GoalSlot slot = goalSlot(i, n);
+        const std::string shown = tagLabels[i]->getString();
+        const int required = tagTracks[size_t(i)].required;
+        tagLabels[i]->setString(std::to_string(required) + "/" + std::to_string(required));
+        const float label = tagLabels[i]->getContentSize().width * labelScale * slot.shrink;
+        tagLabels[i]->setString(shown);
+        const float icon = tagIcons[i]->getContentSize().width * iconScale * slot.shrink;
+        widths[size_t(i)] = std::max(label, icon) + goalGap;
+        total += widths[size_t(i)];
+    }
+    const float area = 2.0f * std::max(base.x - goalMargin, 1.0f);
+    const float fit = total > area ? area / total : 1.0f;
+    float x = base.x - total * fit / 2;
+    for (int i = 0; i < n; ++i) {
+        const GoalSlot slot = goalSlot(i, n);
+        const float centre = x + widths[size_t(i)] * fit / 2;
+        x += widths[size_t(i)] * fit;
         tagPopIcons[i]->setPosition(__vesk__::ccp_by_ccs(popup, slot.popupFraction, 0.41f));
-        tagIcons[i]->setPosition(base + eng::Vec2{slot.panelOffset, -20.0f});
-        tagIcons[i]->setScale(iconScale * slot.shrink);
-        tagLabels[i]->setPosition(base + eng::Vec2{slot.panelOffset, -55.0f});
-        tagLabels[i]->setScale(labelScale * slot.shrink);
+        tagIcons[i]->setPosition({centre, base.y - 20.0f});
+        tagIcons[i]->setScale(iconScale * slot.shrink * fit);
+        tagLabels[i]->setPosition({centre, base.y - 55.0f});
+        tagLabels[i]->setScale(labelScale * slot.shrink * fit);
         QZSprite* ok = QZSprite::create("isok.png");
         ok->setPosition(tagLabels[i]->getPosition());
         ok->setScale(tagLabels[i]->getScaleX());
