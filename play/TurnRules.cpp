@@ -20,77 +20,82 @@ bool plainColour(const nodetype& t) { return isColourKind(t.kind) && !t.isKeysOr
 
 } // namespace
 
-TurnOutcome upExNode(nodegame& g, TurnState& state, const uint8_t* flagBytes, RuleRandom& rnd) {
-    TurnOutcome out;
+namespace {
+
+// Where the pieces that act after a move stand, in board order.
+struct TurnCensus {
     std::vector<hPos> colourNodes, ropeNodes, monsters, spiders;
+};
+
+TurnCensus takeCensus(nodegame& g) {
+    TurnCensus c;
     for (int y = 0; y < nodegame::rows; ++y) {
         for (int x = 0; x < nodegame::columns; ++x) {
             const hPos p(x, y);
             const nodetype& t = sagaAt(g, p);
             if (isPieceKind(t.kind)) {
-                colourNodes.push_back(p);
-                if (t.isRope()) ropeNodes.push_back(p);
+                c.colourNodes.push_back(p);
+                if (t.isRope()) c.ropeNodes.push_back(p);
             }
-            if (t.isMons()) monsters.push_back(p);
-            if (t.isSpid()) spiders.push_back(p);
+            if (t.isMons()) c.monsters.push_back(p);
+            if (t.isSpid()) c.spiders.push_back(p);
         }
     }
-    if (colourNodes.empty()) {
-        out.noColour = true;
-        return out;
-    }
+    return c;
+}
 
-    // Monsters spread only when the move destroyed none of them.
-    const bool unchanged = !monsters.empty() && static_cast<int>(monsters.size()) == state.lastMonsters;
-    state.lastMonsters = static_cast<int>(monsters.size());
-    if (unchanged) {
-        std::vector<hPos> prey;
-        for (const hPos& m : monsters) {
-            for (int d = 0; d < 4; ++d) {
-                const hPos q = m.getArrowId(d);
-                if (!okpos(q)) continue;
-                const nodetype& t = sagaAt(g, q);
-                if (!plainColour(t)) continue;
-                const bool propAllowed = t.kind >= 1 && t.kind <= 5 && flagBytes[t.kind];
-                if (t.isProp() && !propAllowed) continue;
-                if (std::find(prey.begin(), prey.end(), q) == prey.end()) prey.push_back(q);
-            }
-        }
-        if (!prey.empty()) {
-            const hPos q = prey[static_cast<std::size_t>(rnd.below(static_cast<int>(prey.size())))];
-            sagaAt(g, q) = nodetype(kinds::monster, 0);
-            out.newMonster = q;
-            ++state.lastMonsters;
+// One plain neighbour of a monster, drawn at random, becomes a monster.
+void spreadMonster(nodegame& g, const std::vector<hPos>& monsters, TurnState& state, const uint8_t* flagBytes,
+                   RuleRandom& rnd, TurnOutcome& out) {
+    std::vector<hPos> prey;
+    for (const hPos& m : monsters) {
+        for (int d = 0; d < 4; ++d) {
+            const hPos q = m.getArrowId(d);
+            if (!okpos(q)) continue;
+            const nodetype& t = sagaAt(g, q);
+            if (!plainColour(t)) continue;
+            const bool propAllowed = t.kind >= 1 && t.kind <= 5 && flagBytes[t.kind];
+            if (t.isProp() && !propAllowed) continue;
+            if (std::find(prey.begin(), prey.end(), q) == prey.end()) prey.push_back(q);
         }
     }
+    if (prey.empty()) return;
+    const hPos q = prey[static_cast<std::size_t>(rnd.below(static_cast<int>(prey.size())))];
+    sagaAt(g, q) = nodetype(kinds::monster, 0);
+    out.newMonster = q;
+    ++state.lastMonsters;
+}
 
-    // Ropes hop: as many new pieces get one as there are ropes, and as many old ones let go.
+// Ropes hop: as many new pieces get one as there are ropes, and as many old ones let go.
+void hopRopes(nodegame& g, const std::vector<hPos>& colourNodes, std::vector<hPos> ropeNodes, RuleRandom& rnd,
+              TurnOutcome& out) {
     const std::size_t r = ropeNodes.size();
-    if (r > 0) {
-        auto fits = [&](const hPos& p) { return plainColour(sagaAt(g, p)) && !sagaAt(g, p).isProp(); };
-        std::vector<hPos> chosen;
-        const int n = static_cast<int>(colourNodes.size());
-        for (int attempt = 0; attempt < ropeTries && chosen.size() < r; ++attempt) {
-            for (int check = 1; check <= ropeChecks; ++check) {
-                const hPos p = colourNodes[static_cast<std::size_t>(rnd.below(n))];
-                if (!fits(p)) continue;
-                if (check < ropeChecks && std::find(chosen.begin(), chosen.end(), p) == chosen.end())
-                    chosen.push_back(p);
-                break;
-            }
-        }
-        for (std::size_t i = 0; i < chosen.size(); ++i) {
-            nodetype& t = sagaAt(g, chosen[i]);
-            if ((t.bits & belowGlow) == 0) t.bits = (t.bits | pieceBits::rope) & ~pieceBits::nets;
-            out.ropeOn.push_back(chosen[i]);
-            const std::size_t j = i + static_cast<std::size_t>(rnd.below(static_cast<int>(r - i)));
-            std::swap(ropeNodes[i], ropeNodes[j]);
-            nodetype& old = sagaAt(g, ropeNodes[i]);
-            if ((old.bits & belowGlow) == 0) old.bits &= ~pieceBits::rope;
-            out.ropeOff.push_back(ropeNodes[i]);
+    auto fits = [&](const hPos& p) { return plainColour(sagaAt(g, p)) && !sagaAt(g, p).isProp(); };
+    std::vector<hPos> chosen;
+    const int n = static_cast<int>(colourNodes.size());
+    for (int attempt = 0; attempt < ropeTries && chosen.size() < r; ++attempt) {
+        for (int check = 1; check <= ropeChecks; ++check) {
+            const hPos p = colourNodes[static_cast<std::size_t>(rnd.below(n))];
+            if (!fits(p)) continue;
+            if (check < ropeChecks && std::find(chosen.begin(), chosen.end(), p) == chosen.end())
+                chosen.push_back(p);
+            break;
         }
     }
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        nodetype& t = sagaAt(g, chosen[i]);
+        if ((t.bits & belowGlow) == 0) t.bits = (t.bits | pieceBits::rope) & ~pieceBits::nets;
+        out.ropeOn.push_back(chosen[i]);
+        const std::size_t j = i + static_cast<std::size_t>(rnd.below(static_cast<int>(r - i)));
+        std::swap(ropeNodes[i], ropeNodes[j]);
+        nodetype& old = sagaAt(g, ropeNodes[i]);
+        if ((old.bits & belowGlow) == 0) old.bits &= ~pieceBits::rope;
+        out.ropeOff.push_back(ropeNodes[i]);
+    }
+}
 
+// Spiders count down; one at the end of its count bursts and nets two or three plain neighbours.
+void stepSpiders(nodegame& g, const std::vector<hPos>& spiders, RuleRandom& rnd, TurnOutcome& out) {
     for (const hPos& s : spiders) {
         nodetype& t = sagaAt(g, s);
         if (t.bits >= 2) {
@@ -117,8 +122,25 @@ TurnOutcome upExNode(nodegame& g, TurnState& state, const uint8_t* flagBytes, Ru
         }
         out.bursts.push_back(std::move(burst));
     }
+}
 
-    out.animated = !spiders.empty() || r > 0 || unchanged;
+} // namespace
+
+TurnOutcome upExNode(nodegame& g, TurnState& state, const uint8_t* flagBytes, RuleRandom& rnd) {
+    TurnOutcome out;
+    const TurnCensus c = takeCensus(g);
+    if (c.colourNodes.empty()) {
+        out.noColour = true;
+        return out;
+    }
+    // Monsters spread only when the move destroyed none of them. The random draws come in this
+    // order: the monster, the ropes, the spiders.
+    const bool unchanged = !c.monsters.empty() && static_cast<int>(c.monsters.size()) == state.lastMonsters;
+    state.lastMonsters = static_cast<int>(c.monsters.size());
+    if (unchanged) spreadMonster(g, c.monsters, state, flagBytes, rnd, out);
+    if (!c.ropeNodes.empty()) hopRopes(g, c.colourNodes, c.ropeNodes, rnd, out);
+    stepSpiders(g, c.spiders, rnd, out);
+    out.animated = !c.spiders.empty() || !c.ropeNodes.empty() || unchanged;
     return out;
 }
 
