@@ -198,6 +198,9 @@ public:
     void guideRelease();
     // Level 6's second step, when the fall after its first one has ended; true when found (the
     // fall's hand-off then stops there).
+    // The cells of a lesson step still hold one chain a finger can draw (one colour, colour-free pieces
+    // allowed, each cell next to the one before).
+    bool guideStepChains(const std::vector<hPos>& step) const;
     bool guideSecondStep();
     // A booster button pressed in guided mode (true: the guide has handled it).
     bool guidePropPress(int k);

@@ -8,6 +8,7 @@
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "meta/shared/NumLabel.h"
+#include "pieces/nodedwon.h"
 #include "pieces/nodenode.h"
 #include "play/PlayBoard.h"
 #include "play/drawhint.h"
@@ -356,8 +357,16 @@ void nodemove::guideRelease() {
             guideHand,
             [this](eng::Node* hand) {
                 if (!isIdle || isRemove || isDwon || isPieceKind(newProp.type.kind)) return;
-                guideState = 0;
                 const std::vector<hPos>& next = guideSteps[guideStep];
+                // The fall may bring a piece of another colour into the step's cells (pieces slide in
+                // from neighbouring columns); a step nobody can draw would hold the player for ever,
+                // so the lesson ends there and the level plays on as an ordinary one.
+                if (lessonBooster(leve) < 0 && leve != 6 && !guideStepChains(next)) {
+                    __vesk__::hSNode::free_func(hand, handWaitTag);
+                    _endhint();
+                    return;
+                }
+                guideState = 0;
                 hand->setVisible(true);
                 hand->setPosition(pointIn(this, boardNode, __vesk__::ptp(next[0])));
                 if (overlay) overlay->setShowPoss(next);
@@ -398,6 +407,22 @@ void nodemove::guideRelease() {
     }
     if (overlay) overlay->clearShow();
     guideState = 2;
+}
+
+bool nodemove::guideStepChains(const std::vector<hPos>& step) const {
+    const nodegame board = nodemove_rules::liveBoard(game);
+    int colour = 0;
+    for (size_t i = 0; i < step.size(); ++i) {
+        const hPos& p = step[i];
+        if (!nodemove_rules::isPart(board, p)) return false;
+        const nodetype& t = board.cell(p).saga;
+        if (i > 0 && !dwon->getNear(step[i - 1], p)) return false;
+        if (t.isCFul()) continue;
+        if (!isColourKind(t.kind)) return false;
+        if (colour == 0) colour = t.kind;
+        else if (t.kind != colour) return false;
+    }
+    return true;
 }
 
 bool nodemove::guideSecondStep() {

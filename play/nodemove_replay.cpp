@@ -9,7 +9,9 @@
 #include "engine/core/Touch.h"
 #include "pieces/nodedwon.h"
 #include "pieces/nodenode.h"
+#include "play/drawhint.h"
 #include "play/nodemove.h"
+#include "qzos/ui/QZMenu.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -265,6 +267,44 @@ std::vector<__vesk__::hPos> longestChain(const nodemove& s) {
     return c;
 }
 
+Guided followGuide(nodemove& s, const std::function<void(NodemoveReplay::Phase, const eng::Vec2&)>& touch) {
+    if (!s.overlay) return Guided::free;
+    auto at = [&s](const __vesk__::hPos& p) { return s.boardNode->convertToWorldSpace(__vesk__::ptp(p)); };
+    auto tap = [&touch](const eng::Vec2& p) {
+        touch(NodemoveReplay::Phase::began, p);
+        touch(NodemoveReplay::Phase::ended, p);
+    };
+    std::vector<__vesk__::hPos> cells = s.overlay->showPoss();
+    if (!cells.empty()) {
+        if (s.propWait) {
+            tap(at(cells.front()));
+            return Guided::acted;
+        }
+        // The second step of the colour-free lesson lights the piece and its neighbours: two cells.
+        if (s.leve == 6 && s.guideStep == 1) cells.resize(2);
+        touch(NodemoveReplay::Phase::began, at(cells.front()));
+        for (size_t i = 1; i < cells.size(); ++i) touch(NodemoveReplay::Phase::moved, at(cells[i]));
+        touch(NodemoveReplay::Phase::ended, at(cells.back()));
+        return Guided::acted;
+    }
+    const eng::Vec2 size = s.overlay->rectSize();
+    if (size.x > 10.0f && size.y > 10.0f) {
+        const eng::Vec2 c = s.overlay->convertToWorldSpace(s.overlay->rectOrigin() + size * 0.5f);
+        for (QZMenu* b : s.propUser) {
+            if (!b || !b->isVisible()) continue;
+            const eng::Rect r = b->getBoundingBox();
+            const eng::Vec2 lo = b->getParent()->convertToWorldSpace(r.origin);
+            const eng::Vec2 hi = b->getParent()->convertToWorldSpace({r.origin.x + r.size.width, r.origin.y + r.size.height});
+            if (c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y) {
+                tap(b->getParent()->convertToWorldSpace(b->getPosition()));
+                return Guided::acted;
+            }
+        }
+        return Guided::free;  // the disc lights the moves or the goals
+    }
+    return Guided::waiting;  // between steps: the board settles, then the next step is lit
+}
+
 void playBot(const std::function<void()>& step, NodemoveReplay& record, uint64_t maxFrames) {
     const uint64_t end = directorFrame() + maxFrames;
     auto touch = [&](NodemoveReplay::Phase phase, const eng::Vec2& p) {
@@ -278,6 +318,21 @@ void playBot(const std::function<void()>& step, NodemoveReplay& record, uint64_t
         if (!s->isStart || !settled(*s)) {
             step();
             continue;
+        }
+        // A lesson: follow what the guide lights up, one touch a frame, as a player does.
+        if (s->isGuide) {
+            std::vector<std::pair<NodemoveReplay::Phase, eng::Vec2>> touches;
+            const Guided g = followGuide(*s, [&touches](NodemoveReplay::Phase phase, const eng::Vec2& p) {
+                touches.emplace_back(phase, p);
+            });
+            if (g != Guided::free) {
+                for (const auto& [phase, p] : touches) {
+                    touch(phase, p);
+                    step();
+                }
+                if (g == Guided::waiting) step();
+                continue;
+            }
         }
         // The longest drawable chain; with none the idle help takes over (a free booster after a
         // few seconds, or the end of the level).

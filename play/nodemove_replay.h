@@ -83,9 +83,16 @@ void playReplay(const NodemoveReplay& replay, const std::function<void()>& step,
 // The scripted player's choice: the longest chain a finger can draw through one of the board's
 // possible chains (findChains), in drawing order; empty when there is none.
 std::vector<__vesk__::hPos> longestChain(const nodemove& scene);
+// What following a lesson's guide did: drew the lit chain, tapped a lit target or pressed the lit
+// booster button (acted); nothing yet, the next step is lit once the board has settled (waiting);
+// or the guide waits for an ordinary touch, which ends it (free).
+enum class Guided { acted, waiting, free };
+// One action of a player following the guide of a lesson as it is shown on the scene (the
+// overlay's lit cells or the button under its disc), through `touch`.
+Guided followGuide(nodemove& scene, const std::function<void(NodemoveReplay::Phase, const eng::Vec2&)>& touch);
 // A simple scripted player: waits for the board, draws the first possible chain cell by cell (one
 // cell per frame), and goes on until the level is over, no chain is possible, or `maxFrames` have
-// passed. Every touch it makes is appended to `record` (so the game can be replayed).
+// passed. In a lesson it follows the guide. Every touch it makes is appended to `record` (so the game can be replayed).
 void playBot(const std::function<void()>& step, NodemoveReplay& record, uint64_t maxFrames = 60 * 60 * 20);
 // Appends every touch the director receives to `record` while the returned listener is
 // registered (remove it with EventDispatcher::removeEventListener when done).

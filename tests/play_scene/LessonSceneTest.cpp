@@ -215,6 +215,29 @@ TEST_F(LessonTest, Level2AdvancesItsFourStepsOnlyAfterEachFall) {
     expectEnded();
 }
 
+// A fall that brings a piece of another colour into the next step's cells leaves a step nobody can
+// draw: the lesson ends there instead of holding the player, and the level plays on.
+TEST_F(LessonTest, AStepTheFallSpoiledEndsTheLessonInsteadOfHoldingThePlayer) {
+    begin(17);
+    ASSERT_TRUE(scene->isGuide);
+    const int moves = scene->moves;
+    drag(shown());
+    ASSERT_EQ(scene->guideStep, 1);
+    const std::vector<hPos> next = scene->guideSteps.at(1);
+    ASSERT_GE(next.size(), 3u);
+    // While the board settles, the top cell of the next chain changes colour.
+    nodenode* top = scene->pieceAt(next.front());
+    ASSERT_NE(top, nullptr);
+    const int other = scene->pieceAt(next[1])->type.kind == 1 ? 2 : 1;
+    top->type.kind = other;
+    untilSettled();
+    untilShown();
+    EXPECT_FALSE(scene->isGuide) << "a step that cannot be drawn ends the lesson";
+    EXPECT_EQ(scene->moves, moves);
+    expectPlayable();
+    expectEnded();
+}
+
 TEST_F(LessonTest, Level6RefusesNineOfTheRingTakesTenThenLinksTheColourFreePiece) {
     begin(6);
     const std::vector<hPos> ring = shown();

@@ -83,52 +83,9 @@ void touch(NodemoveReplay::Phase phase, const eng::Vec2& p) {
     }
 }
 
-eng::Vec2 cellPoint(const nodemove& s, const __vesk__::hPos& p) { return s.boardNode->convertToWorldSpace(__vesk__::ptp(p)); }
-
-void tap(const eng::Vec2& p) {
-    touch(NodemoveReplay::Phase::began, p);
-    touch(NodemoveReplay::Phase::ended, p);
-}
-
-enum class Guided { acted, waiting, free };
-
-// One step of a lesson: draw the lit chain, tap the lit target of an armed booster, or press the
-// booster button under the lit disc. `free`: the guide waits for an ordinary touch (the moves
-// lesson, the end of the first level), which ends it.
-Guided followGuide(nodemove& s) {
-    if (!s.overlay) return Guided::free;
-    std::vector<__vesk__::hPos> cells = s.overlay->showPoss();
-    if (!cells.empty()) {
-        if (s.propWait) {
-            tap(cellPoint(s, cells.front()));
-            return Guided::acted;
-        }
-        // The second step of the colour-free lesson lights the piece and its neighbours: two cells.
-        if (s.leve == 6 && s.guideStep == 1) cells.resize(2);
-        touch(NodemoveReplay::Phase::began, cellPoint(s, cells.front()));
-        for (size_t i = 1; i < cells.size(); ++i) touch(NodemoveReplay::Phase::moved, cellPoint(s, cells[i]));
-        touch(NodemoveReplay::Phase::ended, cellPoint(s, cells.back()));
-        return Guided::acted;
-    }
-    const eng::Vec2 size = s.overlay->rectSize();
-    if (size.x > 10.0f && size.y > 10.0f) {
-        const eng::Vec2 c = s.overlay->convertToWorldSpace(s.overlay->rectOrigin() + size * 0.5f);
-        for (QZMenu* b : s.propUser) {
-            if (!b || !b->isVisible()) continue;
-            const eng::Rect r = b->getBoundingBox();
-            const eng::Vec2 lo = b->getParent()->convertToWorldSpace(r.origin);
-            const eng::Vec2 hi = b->getParent()->convertToWorldSpace({r.origin.x + r.size.width, r.origin.y + r.size.height});
-            if (c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y) {
-                tap(b->getParent()->convertToWorldSpace(b->getPosition()));
-                return Guided::acted;
-            }
-        }
-        return Guided::free;  // the disc lights the moves or the goals
-    }
-    return Guided::waiting;  // between steps: the board settles, then the next step is lit
-}
-
 } // namespace
+
+using nodemove_drive::Guided;
 
 Outcome playLevel(int level, uint32_t seed, Player& player, const std::function<void()>& step, uint64_t maxFrames) {
     Outcome o;
@@ -187,7 +144,7 @@ Outcome playLevel(int level, uint32_t seed, Player& player, const std::function<
         }
         // A lesson: both players follow what the guide lights up, as a player does.
         if (s->isGuide) {
-            const Guided g = followGuide(*s);
+            const Guided g = nodemove_drive::followGuide(*s, touch);
             if (g == Guided::acted) {
                 // A lit chain that the guide keeps refusing: the lesson cannot go on.
                 if (++guideTries > 30) {
