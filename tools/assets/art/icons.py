@@ -66,6 +66,8 @@ def icon(ctx, name, cx, cy, r, colour=WHITE, ink=None):
         ctx.fill()
     elif name == "share":
         pts = [(cx + r * 0.55, cy - r * 0.55), (cx - r * 0.55, cy), (cx + r * 0.55, cy + r * 0.55)]
+        # a fresh path: what the caller left (the button's own circle) must not be stroked with it
+        ctx.new_path()
         ctx.set_source_rgba(*rgb(ink))
         ctx.set_line_width(lw * 2.4)
         ctx.move_to(*pts[0]); ctx.line_to(*pts[1]); ctx.line_to(*pts[2])
