@@ -19,9 +19,13 @@ pid=\$!
 win=\$(xdotool search --sync --onlyvisible --pid \$pid | head -1)
 # The goal popup comes, waits and goes; then the program says play has begun.
 for i in \$(seq 1 600); do grep -q "begins at frame" "$work/window.err" && break; sleep 0.1; done
-sleep 0.5
-# Design (x, y up) to window pixels: x, 1280 - y. Five cells along the bottom-right corner.
-xdotool mousemove --window \$win 105 518 mousedown 1
+# The lesson lights its first chain just after play begins; on a slow machine that takes a while.
+sleep 1.5
+# Design (x, y up) to window pixels: x, 1280 - y. Five cells along the bottom-right corner. The
+# pointer is there before the button goes down, so the press cannot land where it was before.
+xdotool mousemove --window \$win 105 518
+sleep 0.3
+xdotool mousedown 1
 for p in "190 518" "275 518" "360 518" "445 518"; do sleep 0.25; xdotool mousemove --window \$win \$p; done
 sleep 0.25
 xdotool mouseup 1
