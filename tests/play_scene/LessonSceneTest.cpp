@@ -4,6 +4,7 @@
 // presses and the pause button; and the overlay of map level 1's first step as a picture.
 #include "tests/engine_render/RenderTestSupport.h"
 #include "tests/play_scene/PlaySceneFixture.h"
+#include "tests/play_scene/SoftwarePicture.h"
 
 #include "board/hintdata.h"
 #include "engine/backend/SdlApp.h"
@@ -358,23 +359,8 @@ TEST_F(LessonTest, Level3IsNeverGuided) {
 const std::string golden = std::string(QZ_SOURCE_DIR) + "/tests/play_scene/golden/lesson1_overlay_software.png";
 
 TEST(LessonPicture, MapLevel1StepOneDarkensAllButItsThreeCells) {
-    setenv("QZ_RESOURCE_DIR", QZ_BINARY_DIR "/res", 1);
-    setenv("QZ_SAVE_DIR", QZ_BINARY_DIR "/tests/play_scene/save", 1);
-    eng::FileUtils::destroyInstance();
-    eng::SdlAppOptions o;
-    o.headless = true;
-    o.renderDriver = "software";
-    o.width = 720;
-    o.height = 1280;
     eng::SdlApp app;
-    ASSERT_TRUE(app.init(o));
-    eng::FileUtils::getInstance()->setSearchPaths({std::string(QZ_BINARY_DIR) + "/res"});
-    __vesk__::h_srand(4242);
-    qz_randSeed(4242);
-    eng::ParticleSystem::setDefaultRandomSeed(4242);
-    qz_gateResetRecordsForTest();
-    qz_gateInstallAtlasHook();
-    qz_gateRecordResources();
+    ASSERT_TRUE(playtest::startSoftwarePicture(app));
 
     installLevel(shippedSource(0), 0);
     next_leve = 0;

@@ -2,6 +2,7 @@
 // drawn headless on the software renderer and compared with its golden (QZ_UPDATE_GOLDEN=1 writes it).
 #include "tests/engine_render/RenderTestSupport.h"
 #include "tests/play_scene/PlaySceneFixture.h"
+#include "tests/play_scene/SoftwarePicture.h"
 
 #include "engine/backend/SdlApp.h"
 #include "engine/backend/SdlImageIO.h"
@@ -32,23 +33,8 @@ const char* const kBoard =
     "5 1 3 4 5 1 3\n";
 
 TEST(MidChainPicture, AHeldChainShowsItsCopiesLineAndClearSet) {
-    setenv("QZ_RESOURCE_DIR", QZ_BINARY_DIR "/res", 1);
-    setenv("QZ_SAVE_DIR", QZ_BINARY_DIR "/tests/play_scene/save", 1);
-    eng::FileUtils::destroyInstance();
-    eng::SdlAppOptions o;
-    o.headless = true;
-    o.renderDriver = "software";
-    o.width = 720;
-    o.height = 1280;
     eng::SdlApp app;
-    ASSERT_TRUE(app.init(o));
-    eng::FileUtils::getInstance()->setSearchPaths({std::string(QZ_BINARY_DIR) + "/res"});
-    __vesk__::h_srand(4242);
-    qz_randSeed(4242);
-    eng::ParticleSystem::setDefaultRandomSeed(4242);
-    qz_gateResetRecordsForTest();
-    qz_gateInstallAtlasHook();
-    qz_gateRecordResources();
+    ASSERT_TRUE(playtest::startSoftwarePicture(app));
 
     // Level 21: long chains make special pieces, so the held row also previews a row clearer.
     installLevel(levelSource("moves 20\ncolours yellow green red cyan magenta\ngoal green 30", kBoard), 20);
