@@ -129,7 +129,7 @@ bool nodemove::init() {
     leve = next_leve;
     buildSceneGraph();
 
-    // 9. The start sequence: the level arrives after 0.1 s, the selected copies start trembling
+    // The start sequence: the level arrives after 0.1 s, the selected copies start trembling
     // 1.4 s later and keep at it for the scene's life.
     runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create([this] { loadLeve(leve); }),
                                     eng::DelayTime::create(1.4f), eng::CallFunc::create([this] { startTremble(); })));
@@ -140,6 +140,20 @@ bool nodemove::init() {
 }
 
 void nodemove::buildSceneGraph() {
+    // Order matters: placing the board measures the score label, the pause button and the
+    // booster bar, and the moves panel's landing place depends on where the board went.
+    buildLayers();
+    buildBoardNodes();
+    buildBoosterBar();
+    buildPauseButton();
+    buildGoalPanel();
+    placeBoard();
+    buildPreviews();
+    buildMovesPanel();
+    buildBanners();
+}
+
+void nodemove::buildLayers() {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
 
     addChild(QZSprite::create("p5-01.png"), -1);
@@ -162,24 +176,28 @@ void nodemove::buildSceneGraph() {
     buyPanel = eng::Node::create();
     buyPanel->setVisible(false);
     addChild(buyPanel, 6);
+}
 
-    // 2. The board: an empty record until loadLeve, the gravity controller and the line.
+void nodemove::buildBoardNodes() {
+    // An empty record until loadLeve, the gravity controller and the line.
     game.rsData();
     dwon = nodedwon::create();
     boardNode->addChild(dwon, zGravity);
     nodeline* line = nodeline::getInstance();
     line->setParent(boardNode, nodeline::boardZOrder);
     std::fill(std::begin(game.tagOpen), std::end(game.tagOpen), uint8_t{0});
+}
 
-    // 3. Booster bar and the pause button.
-    buildBoosterBar();
+void nodemove::buildPauseButton() {
     pauseButton = QZMenu::createWithImage("p5-07.png1");
     pauseButton->setMenuCallback([this](eng::Ref*) {
         if (__vesk__::hSNode::lock(true)) game_pause();
     });
     hudLayer->addChild(pauseButton, 22);
+}
 
-    // The goal panel: panel picture, stars, score.
+void nodemove::buildGoalPanel() {
+    // Panel picture, stars, score.
     panelSprite = QZSprite::create("p5-03.png1");
     tagPanel->addChild(panelSprite, 11);
     // The goal panel is as wide as its picture (the moves card hangs from its middle); it stays at
@@ -192,17 +210,15 @@ void nodemove::buildSceneGraph() {
         starIcons[i]->setVisible(false);
         tagPanel->addChild(starIcons[i], 22);
     }
-    // 4. Score label.
     scoreLabel = QZLabel::createWithBMFont(kFont32, "0");
     scoreLabel->setPosition(panelSprite->getPosition());
     scoreLabel->modifyByINI(kScoreFont);
     // Above the panel picture, which is opaque where the score goes (below it, it would be hidden).
     tagPanel->addChild(scoreLabel, scoreLabelZ);
+}
 
-    // 5. The board's origin: the used cells centred between the score and the lower buttons.
-    placeBoard();
-
-    // 6. Preview overlays, the selected copies, the preview of the new piece.
+void nodemove::buildPreviews() {
+    // Preview overlays, the selected copies, the preview of the new piece.
     toneNode = nodetone::create();
     toneNode->setVisible(false);
     boardNode->addChild(toneNode, zTone);
@@ -222,8 +238,10 @@ void nodemove::buildSceneGraph() {
     propNode = nodenode::create();
     propNode->setVisible(false);
     boardNode->addChild(propNode, zPropNode);
+}
 
-    // 7. The moves panel slides down from the top to its place under the goal panel.
+void nodemove::buildMovesPanel() {
+    // The moves panel slides down from the top to its place under the goal panel.
     movesPanel = QZSprite::create("p5-02.png1");
     movesPanel->setAnchorPoint({0.5f, 0.0f});
     movesPanel->setPosition(qz_vsAt(0.5f, 1.0f));
@@ -252,8 +270,10 @@ void nodemove::buildSceneGraph() {
     }
     movesBuy->setMenuCallback([this](eng::Ref*) { move_call_addr(); });
     movesPanel->addChild(movesBuy, 33);
+}
 
-    // 8. The two banners stand on the bottom centre of the visible area, hidden.
+void nodemove::buildBanners() {
+    // The two banners stand on the bottom centre of the visible area, hidden.
     const char* bannerNames[2] = {"p9-15.png", "p9-14.png"};
     for (int i = 0; i < 2; ++i) {
         banners[i] = QZSprite::create(bannerNames[i]);

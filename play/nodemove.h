@@ -344,8 +344,15 @@ protected:
 private:
     void forgetBoardSlots();
     void buildSceneGraph();
+    void buildLayers();
+    void buildBoardNodes();
     void buildBoosterBar();
+    void buildPauseButton();
+    void buildGoalPanel();
     void placeBoard();
+    void buildPreviews();
+    void buildMovesPanel();
+    void buildBanners();
     void startTremble();
     void buildGoals();
     void layoutGoals();
