@@ -4,6 +4,7 @@
 #include "tools/levelbot/BotPlayers.h"
 #include "pieces/nodedwon.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -53,6 +54,55 @@ TEST_F(BotPlayersTest, TheScriptedPlayerDrawsTheLongestChainTheHumanOneAShortCha
         EXPECT_EQ(colourOf(*scene, c), 2) << "seed " << seed;
         EXPECT_GE(c.size(), 3u);
         EXPECT_LE(c.size(), static_cast<size_t>(Player::humanMaxChain));
+    }
+}
+
+// No chain of three above the bottom rows: each colour's cells sit two apart.
+const char* const kNoChains = "1 2 1 2 1 2 1\n4 5 4 5 4 5 4\n1 2 1 2 1 2 1\n4 5 4 5 4 5 4\n1 2 1 2 1 2 1\n4 5 4 5 4 5 4\n1 2 1 2 1 2 1\n";
+
+TEST_F(BotPlayersTest, TheScriptedPlayerTakesColourFreePiecesIntoItsChain) {
+    // Six reds along the bottom split by a colour-free piece: the only long chain runs through it.
+    start(levelSource("moves 20\ncolours yellow green red cyan magenta\ngoal green 10",
+                      std::string(kNoChains) + "4 5 4 5 4 5 4\n3 3 3 C 3 3 3\n"));
+    untilBegun();
+    untilSettled();
+    Player scripted(PlayerKind::scripted, 1);
+    const std::vector<hPos> c = scripted.choose(*scene);
+    EXPECT_TRUE(drawable(*scene, c));
+    ASSERT_EQ(c.size(), 7u);
+    EXPECT_NE(std::find(c.begin(), c.end(), hPos{3, 0}), c.end()) << "the colour-free piece is in the chain";
+}
+
+TEST_F(BotPlayersTest, TheScriptedPlayerEndsItsChainTheWayAnOpenSpecialPieceGoalAsks) {
+    // Fourteen reds in the two bottom rows: the longest chain would make a colour-free piece.
+    const std::string board = std::string(kNoChains) + "3 3 3 3 3 3 3\n3 3 3 3 3 3 3\n";
+    enum class Step { any, diagonal, row, column };
+    struct Case {
+        const char* goal;
+        Step last;
+    };
+    const Case cases[] = {
+        {"goal green 10", Step::any}, {"goal bomb 2", Step::diagonal}, {"goal bomb-red 2", Step::diagonal},
+        {"goal row 2", Step::row},    {"goal column 2", Step::column}, {"goal bomb-green 2", Step::any},
+    };
+    for (const Case& k : cases) {
+        start(levelSource(std::string("moves 20\ncolours yellow green red cyan magenta\n") + k.goal, board));
+        untilBegun();
+        untilSettled();
+        Player scripted(PlayerKind::scripted, 1);
+        const std::vector<hPos> c = scripted.choose(*scene);
+        ASSERT_TRUE(drawable(*scene, c)) << k.goal;
+        ASSERT_GE(c.size(), 2u) << k.goal;
+        EXPECT_EQ(colourOf(*scene, c), 3) << k.goal;
+        if (k.last == Step::any) {
+            EXPECT_GE(c.size(), 10u) << k.goal << ": no goal asks for a piece of red, so the longest chain";
+            continue;
+        }
+        EXPECT_GE(c.size(), 5u) << k.goal;
+        EXPECT_LE(c.size(), 9u) << k.goal;
+        const hPos a = c[c.size() - 2], b = c.back();
+        const Step last = a.x == b.x ? Step::column : a.y == b.y ? Step::row : Step::diagonal;
+        EXPECT_EQ(last, k.last) << k.goal;
     }
 }
 

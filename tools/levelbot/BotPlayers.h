@@ -1,5 +1,5 @@
-// The level bot's two players: the scripted one (the longest chain it can draw, as the game's own
-// --bot does) and a human-like one (short chains chosen by the goals still open, with some chance).
+// The level bot's two players: the scripted one (the longest chain it can draw, colour-free pieces
+// included, or the longest that makes a special piece an open goal asks for) and a human-like one (short chains chosen by the goals still open, with some chance).
 #pragma once
 
 #include "board/hPos.h"
@@ -32,6 +32,7 @@ public:
     static constexpr int humanMaxChain = 6;
 
 private:
+    std::vector<__vesk__::hPos> chooseScripted(const nodemove& scene);
     std::vector<__vesk__::hPos> chooseHuman(const nodemove& scene);
 
     PlayerKind m_kind;

@@ -281,20 +281,52 @@ def plot(curves, path, target=None):
 
 
 # ---- the report -----------------------------------------------------------------------------------
-def checks(levels, st):
+def dips(rate, levels):
+    """Levels at least 5 points harder than both neighbours: the teeth of the saw."""
+    return [n for n in levels if n - 1 in rate and n + 1 in rate and rate[n] <= min(rate[n - 1], rate[n + 1]) - 0.05]
+
+
+def group_means(rate):
+    return [sum(rate[n] for n in range(a, a + 15)) / 15.0 for a in range(1, 136, 15)]
+
+
+def checks(levels, st, lvs):
     out = []
-    h = {n: st[(n, "human")]["rate"] for n in levels}
-    s = {n: st[(n, "scripted")]["rate"] for n in levels}
-    early = [n for n in levels if n <= 15 and h[n] < 0.95]
+    names = {"human": "human-like", "scripted": "scripted"}
+    rates = {p: {n: st[(n, p)]["rate"] for n in levels} for p in PLAYERS}
+    early = [n for n in levels if n <= 15 and rates["human"][n] < 0.95]
     out.append(("levels 1-15 won >= 95 % by the human-like player", not early, "below: %s" % early if early else "all"))
-    low = [n for n in levels if h[n] < 0.2]
-    out.append(("no level below 20 % (human-like player)", not low, "below: %s" % low if low else "none"))
-    lows = [n for n in levels if s[n] < 0.2]
-    out.append(("no level below 20 % (scripted player)", not lows, "below: %s" % lows if lows else "none"))
-    jumps = [(n, n + 1) for n in levels if n + 1 in h and abs(h[n] - h[n + 1]) > 0.25]
-    out.append(("no neighbouring pair more than 25 points apart (human-like)", not jumps, "%s" % jumps if jumps else "none"))
-    unused = [n for n in levels if n > 5 and st[(n, "human")]["unused"] > 0.6]
-    out.append(("after level 5 no level won with more than 60 % of its moves unused", not unused, "%s" % unused if unused else "none"))
+    for p in PLAYERS:
+        low = [n for n in levels if rates[p][n] < 0.2]
+        out.append(("no level below 20 %% (%s player)" % names[p], not low, "below: %s" % low if low else "none"))
+    for p in PLAYERS:
+        r = rates[p]
+        jumps = [(n, n + 1, round(100 * abs(r[n] - r[n + 1]))) for n in levels if n + 1 in r and abs(r[n] - r[n + 1]) > 0.25]
+        out.append(("no neighbouring pair more than 25 points apart (%s)" % names[p], not jumps,
+                    "%s" % jumps if jumps else "none"))
+    for p in PLAYERS:
+        # A harder level every five to ten: no stretch of more than ten levels after the first 15
+        # without a tooth.
+        teeth = [n for n in dips(rates[p], levels) if n > 15]
+        gaps, last = [], 15
+        for n in teeth + [136]:
+            if n - last > 10:
+                gaps.append((last, n if n < 136 else 135))
+            last = n
+        out.append(("a harder level every five to ten after level 15 (%s)" % names[p], not gaps,
+                    "longer stretches without one: %s" % gaps if gaps else "teeth at %s" % teeth))
+    for p in PLAYERS:
+        m = group_means(rates[p])
+        falls = m[0] >= 0.9 and 0.4 <= m[-1] <= 0.6 and all(m[i + 1] <= m[i] + 0.05 for i in range(len(m) - 1))
+        out.append(("the mean falls from about 95 %% to about 50 %%, per 15 levels (%s)" % names[p], falls,
+                    " ".join("%.0f" % (100 * x) for x in m)))
+    for p in PLAYERS:
+        unused = [n for n in levels if n > 5 and st[(n, p)]["unused"] > 0.6]
+        out.append(("after level 5 no level won with more than 60 %% of its moves unused (%s)" % names[p], not unused,
+                    "%s" % unused if unused else "none"))
+    unlimited = [n for n in levels if lvs[n]["moves"] > 187]
+    out.append(("unlimited-move levels only where they serve a purpose", all(lvs[n]["why"] for n in unlimited),
+                "unlimited: %s" % unlimited if unlimited else "none has unlimited moves"))
     never = [n for n in levels if st[(n, "human")]["wins"] + st[(n, "scripted")]["wins"] == 0]
     out.append(("every level won by a player", not never, "never: %s" % never if never else "all"))
     return out
@@ -341,7 +373,8 @@ def main(argv):
     md = ["# Level report", "",
           "Every level played by the two bot players of `levelbot` on the fast headless path, %d seeds a level "
           "and player: the human-like player (chains of at most six cells, chosen by the goals still open, "
-          "with some chance) and the scripted player (the longest chain it can draw). Written by "
+          "with some chance) and the scripted player (the longest chain it can draw, colour-free pieces included, "
+          "or the longest that makes a special piece an open goal asks for). Written by "
           "`tools/levelbot/report.py`; the curve is `difficulty.png`, the boards are in the build's "
           "`sheets/levels.png`." % seeds_seen, "",
           "Run: %s" % botline, ""]
@@ -352,22 +385,22 @@ def main(argv):
         sm = sum(st[(n, "scripted")]["rate"] for n in group) / 15.0
         md.append("| %d-%d | %.0f %% | %.0f %% |" % (a, a + 14, 100 * hm, 100 * sm))
     md += ["", "## The difficulty rules", "", "| rule | holds | where |", "|---|---|---|"]
-    for name, ok, where in checks(levels, st):
+    for name, ok, where in checks(levels, st, lvs):
         md.append("| %s | %s | %s |" % (name, "yes" if ok else "NO", where))
     md += ["", "## Every level", "",
            "Win rates with their 95 % (Wilson) intervals; moves left, unused share, score and stars are the means "
            "over the won games.", "",
-           "| level | moves | human-like won | scripted won | left (human) | unused | score (human) | stars (human) | "
-           "score (scripted) | stars (scripted) | new here | what it is for |",
-           "|---|---|---|---|---|---|---|---|---|---|---|---|"]
+           "| level | moves | human-like won | scripted won | left (human) | unused (human) | unused (scripted) | "
+           "score (human) | stars (human) | score (scripted) | stars (scripted) | new here | what it is for |",
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for n in levels:
         h, s, lv = st[(n, "human")], st[(n, "scripted")], lvs[n]
-        md.append("| %d | %d | %.0f %% (%.0f-%.0f) | %.0f %% (%.0f-%.0f) | %.1f | %.0f %% | %.0f | %.1f | %.0f | %.1f | %s | %s |" % (
+        md.append("| %d | %d | %.0f %% (%.0f-%.0f) | %.0f %% (%.0f-%.0f) | %.1f | %.0f %% | %.0f %% | %.0f | %.1f | %.0f | %.1f | %s | %s |" % (
             n, lv["moves"], 100 * h["rate"], 100 * h["lo"], 100 * h["hi"], 100 * s["rate"], 100 * s["lo"], 100 * s["hi"],
-            h["left"], 100 * h["unused"], h["score"], h["stars"], s["score"], s["stars"], lv["new"], lv["why"]))
+            h["left"], 100 * h["unused"], 100 * s["unused"], h["score"], h["stars"], s["score"], s["stars"], lv["new"], lv["why"]))
     open(os.path.join(TOP, "levels", "REPORT.md"), "w").write("\n".join(md) + "\n")
     print("REPORT: levels/REPORT.md and levels/difficulty.png written (%.0f s of play)" % seconds)
-    for name, ok, where in checks(levels, st):
+    for name, ok, where in checks(levels, st, lvs):
         print("REPORT: %-70s %s  %s" % (name, "yes" if ok else "NO", where))
 
 
