@@ -213,9 +213,13 @@ void SdlApp::updateGeometry() {
         m_view->setFrameSize(float(lb.w), float(lb.h));
     }
     m_renderer->setScreenSize(design, lb.w, lb.h);
-    // A window is drawn into directly (its buffer is the screen); headless runs keep the screen
-    // texture, which is what they read.
-    if (m_window && !m_headless) m_renderer->setDirectToWindow(true, lb);
+    // A window is drawn into directly, the hidden one of a headless GL run too (its buffer is the
+    // screen): no full-screen copy from the screen texture a frame. Headless screenshots still
+    // read the screen texture's picture. Only the headless software renderer has no window.
+    if (m_window) {
+        m_renderer->setDirectToWindow(true, lb);
+        m_renderer->setReadsRedrawn(m_headless);
+    }
     SdlInput::Geometry g;
     g.letterbox = lb;
     g.windowW = winW;

@@ -91,6 +91,20 @@ bool isTurnedQuad(const Vertex* q) {
     return aligned && q[0].uv.x == q[1].uv.x && q[0].uv.y != q[1].uv.y;
 }
 
+bool isPixelExactQuad(const SDL_Vertex* q, int texW, int texH) {
+    // Corners bottom-left, bottom-right, top-left, top-right in target pixels.
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    const SDL_FPoint &p0 = q[0].position, &p1 = q[1].position, &p2 = q[2].position, &p3 = q[3].position;
+    const SDL_FPoint &t0 = q[0].tex_coord, &t1 = q[1].tex_coord, &t2 = q[2].tex_coord, &t3 = q[3].tex_coord;
+    if (p0.y != p1.y || p2.y != p3.y || p0.x != p2.x || p1.x != p3.x) return false;
+    if (t0.y != t1.y || t2.y != t3.y || t0.x != t2.x || t1.x != t3.x) return false;
+    if (!whole(p0.x) || !whole(p0.y) || !whole(p3.x) || !whole(p3.y)) return false;
+    const float u0 = t0.x * float(texW), u1 = t3.x * float(texW), v0 = t0.y * float(texH), v1 = t3.y * float(texH);
+    if (!whole(u0) || !whole(u1) || !whole(v0) || !whole(v1)) return false;
+    return std::fabs(std::fabs(p3.x - p0.x) - std::fabs(u1 - u0)) < 1e-3f &&
+           std::fabs(std::fabs(p3.y - p0.y) - std::fabs(v1 - v0)) < 1e-3f;
+}
+
 SdlBlend sdlBlendFor(const BlendFunc& b, bool customModes) {
     using F = BlendFunc;
     SdlBlend out;
@@ -132,6 +146,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool owns, const Size& designSi
     const SDL_BlendMode erase = composed({BlendFunc::ZERO, BlendFunc::ZERO});
     m_customBlend = SDL_SetRenderDrawBlendMode(m_sdl, erase) == 0;
     m_softwareQuadQuirk = m_name == "software";
+    m_exactSampling = m_name != "software";
     SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
     m_vertices.reserve(4096);
     m_indices.reserve(6144);
@@ -477,6 +492,7 @@ bool SdlRenderer::prepareDraw(Texture* texture, BlendFunc blend, const Vertex* v
     if (!m_batchOpen || tex != m_batchTexture || out.mode != m_batchBlend.mode || out.eraseByReplace != m_batchBlend.eraseByReplace) {
         flush();
         m_batchOpen = true;
+        m_batchExact = true;
         m_batchTexture = tex;
         m_batchBlend = out;
     }
@@ -505,6 +521,8 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
         out[i].tex_coord.x = q[i].uv.x;
         out[i].tex_coord.y = q[i].uv.y;
     }
+    if (m_batchExact && m_batchTexture)
+        m_batchExact = isPixelExactQuad(out, texture->getPixelsWide(), texture->getPixelsHigh());
     int* idx = m_indices.data() + ibase;
     const int k = int(base);
     idx[0] = k, idx[1] = k + 1, idx[2] = k + 2, idx[3] = k + 3, idx[4] = k + 2, idx[5] = k + 1;
@@ -532,6 +550,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         indices = kFan;
         indexCount = 12;
     }
+    m_batchExact = false;
     const Mapping& m = level().map;
     const size_t base = m_vertices.size(), ibase = m_indices.size();
     m_vertices.resize(base + vertexCount);
@@ -560,6 +579,17 @@ void SdlRenderer::flush() {
         return;
     }
     const auto t0 = std::chrono::steady_clock::now();
+    if (m_batchTexture && m_exactSampling) {
+        // Pictures drawn at their own size on whole pixels sample texel centres, where filtering
+        // gives each texel as it is: nearest sampling draws them the same, at a fraction of the
+        // cost of filtered fill on a CPU rasteriser.
+        const SDL_ScaleMode want = m_batchExact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+        SDL_ScaleMode now = SDL_ScaleModeLinear;
+        if (SDL_GetTextureScaleMode(m_batchTexture, &now) == 0 && now != want) {
+            SDL_RenderFlush(m_sdl);  // draws already queued keep the mode they were given
+            SDL_SetTextureScaleMode(m_batchTexture, want);
+        }
+    }
     if (m_batchTexture) {
         if (SDL_SetTextureBlendMode(m_batchTexture, m_batchBlend.mode) != 0)
             SDL_SetTextureBlendMode(m_batchTexture, SDL_BLENDMODE_BLEND);
@@ -615,14 +645,17 @@ bool SdlRenderer::readTexturePixels(Texture* texture, Image& out) {
 
 bool SdlRenderer::readScreenPixels(Image& out) {
     flush();
-    if (m_direct && !m_surface && !m_frameInBackBuffer && m_redraw && m_levels.empty() && m_screen) {
-        // The window's buffer no longer holds the frame (it was presented): draw the scene again,
-        // unchanged, into the screen texture and read that.
+    if (m_direct && !m_surface && (!m_frameInBackBuffer || m_readRedrawn) && m_redraw && m_levels.empty() && m_screen) {
+        // The window's buffer no longer holds the frame (it was presented), or reads are to show
+        // the screen texture's picture: draw the scene again, unchanged, into the screen texture
+        // and read that.
+        const bool inBackBuffer = m_frameInBackBuffer;
         m_direct = false;
         beginFrame(Color4F(0, 0, 0, 1));
         m_redraw(*this);
         endFrame();
         m_direct = true;
+        m_frameInBackBuffer = inBackBuffer;
         const bool ok = readTextureRect(m_screen, nullptr, out, m_screenW, m_screenH);
         applyTarget();
         return ok;

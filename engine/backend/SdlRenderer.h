@@ -35,6 +35,10 @@ SdlBlend sdlBlendFor(const BlendFunc& blend, bool customModes);
 // A quad (bottom-left, bottom-right, top-left, top-right) that is axis-aligned on screen and
 // samples its texture turned by 90°.
 bool isTurnedQuad(const Vertex* quad);
+// A quad (corners as in isTurnedQuad, in target pixels) that shows its texture region at its own
+// size, unturned or mirrored, with its corners on whole pixels: every pixel centre falls on a
+// texel centre.
+bool isPixelExactQuad(const SDL_Vertex* quad, int texW, int texH);
 
 class SdlRenderer : public Renderer, public GraphicsDevice {
 public:
@@ -65,6 +69,10 @@ public:
     // it draw the scene again through the redraw callback into the screen texture.
     void setDirectToWindow(bool direct, const SDL_Rect& dest);
     bool isDirectToWindow() const { return m_direct; }
+    // Screenshots of a direct frame drawn again into the screen texture even while the window's
+    // buffer holds it: a hidden window's pictures then read as the screen texture's always did
+    // (a target and a window round edges on half pixels differently).
+    void setReadsRedrawn(bool redrawn) { m_readRedrawn = redrawn; }
     // Draws the current scene without advancing anything (the window backend sets it).
     void setRedrawCallback(std::function<void(Renderer&)> redraw) { m_redraw = std::move(redraw); }
     // Draws the frame again through the callback (after a resize, or to show it once more).
@@ -134,6 +142,7 @@ private:
     std::string m_name;
     bool m_customBlend = false;
     bool m_softwareQuadQuirk = false;
+    bool m_exactSampling = false;  // pick nearest sampling for batches of pixel-exact quads
     SDL_BlendMode m_eraseMode = SDL_BLENDMODE_INVALID;
     SDL_BlendMode m_premultipliedMode = SDL_BLENDMODE_INVALID;
 
@@ -142,6 +151,7 @@ private:
     SDL_Texture* m_screen = nullptr;
     bool m_direct = false;
     bool m_frameInBackBuffer = false;
+    bool m_readRedrawn = false;
     std::function<void(Renderer&)> m_redraw;
     SDL_Rect m_directDest{0, 0, 0, 0};
 
@@ -154,6 +164,7 @@ private:
     SDL_Texture* m_batchTexture = nullptr;
     SdlBlend m_batchBlend;
     bool m_batchOpen = false;
+    bool m_batchExact = true;  // every quad so far at the texture's own size on whole pixels
 
     // The last texture and blend function drawn and what they map to.
     const Texture* m_lastTexture = nullptr;

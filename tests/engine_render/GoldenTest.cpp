@@ -5,7 +5,10 @@
 #include "RenderTestSupport.h"
 
 #include "engine/backend/SdlImageIO.h"
+#include "engine/core/LayerColor.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Sprite.h"
+#include "engine/core/TextureCache.h"
 #include "engine/core/TransitionScene.h"
 #include "host/TestScene.h"
 
@@ -109,6 +112,60 @@ TEST(SceneGoldenGL, RenderersDrawTheSamePicture) {
         EXPECT_NEAR(a.g, b.g, 6) << x << "," << y;
         EXPECT_NEAR(a.b, b.b, 6) << x << "," << y;
     }
+}
+
+// A one-pixel checker of black and white, 16 x 16, shown three times over grey: on whole pixels at
+// its own size (top left at 20, 20 and 100, 20 mirrored), half a pixel off (200, 20) and doubled
+// (20, 100); rows counted from the top.
+void checkerSetup(rt::SdlRuntime& sdl) {
+    Image img;
+    img.initWithSize(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t v = (x + y) % 2 ? 255 : 0;
+            img.setPixel(x, y, {v, v, v, 255});
+        }
+    Texture* t = TextureCache::getInstance()->addImage(&img, "checker");
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(128, 128, 128, 255)));
+    const float top = 1280.0f;
+    auto place = [&](float x, float y, float scale, bool mirrored) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setAnchorPoint({0, 1});
+        s->setPosition(x, top - y);
+        s->setScale(scale);
+        s->setFlippedX(mirrored);
+        scene->addChild(s);
+    };
+    place(20, 20, 1, false);
+    place(100, 20, 1, true);
+    place(200.5f, 20, 1, false);
+    place(20, 100, 2, false);
+    Director::getInstance()->runWithScene(scene);
+    sdl.app().step(2);
+}
+
+TEST(PixelExactPicturesGL, AtTheirOwnSizeKeepEveryTexelAndFilterOtherwise) {
+    Image img;
+    RENDER_OR_SKIP("opengl", checkerSetup, img);
+    // On whole pixels at its own size every texel comes out as it is (mirrored: the other phase
+    // of a 16-wide checker is the same picture shifted by one, so the parity flips).
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int want = (x + y) % 2 ? 255 : 0;
+            ASSERT_EQ(img.pixelAt(20 + x, 20 + y).r, want) << x << "," << y;
+            ASSERT_EQ(img.pixelAt(100 + x, 20 + y).r, 255 - want) << "mirrored " << x << "," << y;
+        }
+    // Half a pixel off, each pixel is the mean of two texels: filtered, not snapped.
+    for (int x = 2; x < 14; ++x) EXPECT_NEAR(img.pixelAt(200 + x, 28).r, 128, 3) << x;
+    // Doubled, filtering blends neighbours: grey levels between black and white appear.
+    int between = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int v = img.pixelAt(20 + x, 100 + y).r;
+            between += v > 20 && v < 235;
+        }
+    EXPECT_GT(between, 200);
 }
 
 TEST(TransitionPictures, PageTurnHalfWay) {

@@ -47,6 +47,36 @@ TEST(SdlBlendModes, EachBlendFunctionHasItsMode) {
     }
 }
 
+TEST(SdlQuads, PixelExactWhenTheTextureRegionLandsOnWholePixelsAtItsOwnSize) {
+    // Corners bottom-left, bottom-right, top-left, top-right (pixels, row 0 at the top) of a
+    // 64 x 32 texture region; the texture is 128 x 64.
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;      // left, bottom, right, top
+        float u0, v0, u1, v1;      // at bottom-left and at top-right
+        bool exact;
+    } cases[] = {
+        {"own size on whole pixels", 10, 42, 74, 10, 0, 0.5f, 0.5f, 0, true},
+        {"mirrored", 74, 42, 10, 10, 0, 0.5f, 0.5f, 0, true},
+        {"half a pixel off", 10.5f, 42, 74.5f, 10, 0, 0.5f, 0.5f, 0, false},
+        {"one pixel wider", 10, 42, 75, 10, 0, 0.5f, 0.5f, 0, false},
+        {"region off the texel grid", 10, 42, 74, 10, 0.25f / 128, 0.5f, 0.5f + 0.25f / 128, 0, false},
+    };
+    for (const Case& c : cases) {
+        SDL_Vertex q[4] = {};
+        q[0].position = {c.x0, c.y0}, q[0].tex_coord = {c.u0, c.v0};
+        q[1].position = {c.x1, c.y0}, q[1].tex_coord = {c.u1, c.v0};
+        q[2].position = {c.x0, c.y1}, q[2].tex_coord = {c.u0, c.v1};
+        q[3].position = {c.x1, c.y1}, q[3].tex_coord = {c.u1, c.v1};
+        EXPECT_EQ(isPixelExactQuad(q, 128, 64), c.exact) << c.what;
+    }
+    // Turned by a few degrees: no longer axis-aligned.
+    SDL_Vertex turned[4] = {};
+    turned[0].position = {10, 42}, turned[1].position = {74, 44}, turned[2].position = {8, 10}, turned[3].position = {72, 12};
+    turned[1].tex_coord = {0.5f, 0}, turned[3].tex_coord = {0.5f, 0.5f}, turned[2].tex_coord = {0, 0.5f};
+    EXPECT_FALSE(isPixelExactQuad(turned, 128, 64));
+}
+
 class SoftwareRenderer : public ::testing::Test {
 protected:
     rt::SdlRuntime sdl{"software", 200, 200};
