@@ -59,8 +59,8 @@ bool Sprite::init() { return initWithTexture(nullptr, Rect::zero(), false); }
 bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    if (!FileUtils::getInstance()->isFileExist(filename) && frames->hasSpriteFrame(filename))
-        return initWithSpriteFrame(frames->getSpriteFrameByName(filename));
+    if (!FileUtils::getInstance()->isFileExist(filename))
+        if (SpriteFrame* frame = frames->findSpriteFrame(filename)) return initWithSpriteFrame(frame);
     Texture* tex = TextureCache::getInstance()->addImage(filename);
     if (!tex) return false;
     return initWithTexture(tex);

@@ -170,6 +170,13 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it == m_frames.end() ? nullptr : it->second.get();
 }
 
+SpriteFrame* SpriteFrameCache::findSpriteFrame(const std::string& name) {
+    if (SpriteFrame* f = getSpriteFrameByName(name)) return f;
+    if (!m_missHook || name.empty()) return nullptr;
+    m_missHook(name);
+    return getSpriteFrameByName(name);
+}
+
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { m_frames.erase(name); }
 
 void SpriteFrameCache::removeSpriteFrames() {

@@ -34,6 +34,12 @@ public:
     void setAtlasLoadHook(AtlasLoadHook hook) { m_hook = std::move(hook); }
     const AtlasLoadHook& getAtlasLoadHook() const { return m_hook; }
 
+    // Called when a picture asked for by file name is neither a file nor a known frame (once per
+    // ask, before giving up): the hook may load the atlas that holds a frame of that name, so that
+    // a picture moved from a file of its own into an atlas keeps resolving under its name.
+    using FrameMissHook = std::function<void(const std::string& name)>;
+    void setFrameMissHook(FrameMissHook hook) { m_missHook = std::move(hook); }
+
     // Loads an atlas: the texture is `textureFile` when given, else metadata "textureFileName"
     // (relative to the atlas' folder), else the atlas name with ".png" for its extension.
     // Frames that already exist are kept. An atlas is read once (isSpriteFramesWithFileLoaded).
@@ -50,6 +56,9 @@ public:
     // Null when absent (no log: callers fall back to image files).
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     bool hasSpriteFrame(const std::string& name) const { return m_frames.count(name) != 0; }
+    // The frame of that name, asking the miss hook to load it when it is not known yet; null when
+    // it is still absent.
+    SpriteFrame* findSpriteFrame(const std::string& name);
     size_t getSpriteFrameCount() const { return m_frames.size(); }
 
     void removeSpriteFrameByName(const std::string& name);
@@ -70,6 +79,7 @@ private:
     std::map<std::string, std::set<std::string>> m_framesOfFile;  // atlas -> frame names it added
     std::set<std::string> m_loadedFiles;
     AtlasLoadHook m_hook;
+    FrameMissHook m_missHook;
 };
 
 } // namespace eng

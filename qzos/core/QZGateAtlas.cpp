@@ -299,6 +299,9 @@ void qz_gateCompilePlistForPng1(const std::string& name)
 
 void qz_gateInstallAtlasHook()
 {
+    // A picture named by file that lives in an atlas: the atlas recorded for the name is loaded.
+    eng::SpriteFrameCache::getInstance()->setFrameMissHook(
+        [](const std::string& name) { qz_gateCompilePlistForPng1(qz_utf8ToGbk(name)); });
     eng::SpriteFrameCache::getInstance()->setAtlasLoadHook(
         [](const std::string& plist, const std::string& textureFile, const eng::ValueMap& content) {
             // An unreadable file is left to the engine, which reports it.

@@ -49,7 +49,8 @@ void qz_gateCompilePlist(const std::string& atlas, const std::string& texture);
 // Compiles the atlas recorded for `name`; nothing for stand-alone images and unknown names.
 void qz_gateCompilePlistForPng1(const std::string& name);
 // Routes every atlas the engine loads (SpriteFrameCache::addSpriteFramesWithFile) through
-// qz_gateCompilePlist. Framework start-up installs it.
+// qz_gateCompilePlist, and a picture the engine is asked for by a file name that is no file to the
+// atlas recorded for that name. Framework start-up installs it.
 void qz_gateInstallAtlasHook();
 
 // Start-up's walk over the resource list: every ".plist" is parsed as an atlas (files without

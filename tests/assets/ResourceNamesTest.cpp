@@ -224,14 +224,54 @@ TEST(ResourceNames, ListIsWellFormedAndPatternsExpand)
         EXPECT_FALSE(names.count(n)) << n;
 }
 
-TEST(ResourceNames, EveryFileNameIsAFile)
+TEST(ResourceNames, EveryFileNameIsAFileOrAFrame)
 {
+    // A picture may live in an atlas under its own name: the framework finds the frame first.
     ASSERT_TRUE(fs::is_directory(kRes)) << kRes << " missing: build the res target";
+    const Atlases& a = atlases();
     for (const std::string& n : allNames()) {
         if (endsWith(n, ".png1"))
             continue;
+        if (endsWith(n, ".png") && a.frames.count(n))
+            continue;
         const fs::path p = kRes / n;
-        EXPECT_TRUE(fs::is_regular_file(p) && fs::file_size(p) > 0) << "no resource file " << n;
+        EXPECT_TRUE(fs::is_regular_file(p) && fs::file_size(p) > 0) << "no resource file or atlas frame " << n;
+    }
+}
+
+TEST(Atlases, ThePlayScreenDrawsFromTwoAtlases)
+{
+    // Pieces, obstacles and board overlays come from one atlas and the bar pictures from another, so
+    // that the screen draws in a few long runs; the opaque background stays a picture of its own.
+    const Atlases& a = atlases();
+    auto isPlayPicture = [](const std::string& n) {
+        for (const char* prefix : {"p9-", "p10-", "p11-", "p12-", "p13-", "p5-", "p6-0"})
+            if (n.rfind(prefix, 0) == 0)
+                return true;
+        return n == "isok.png" || n == "hint.png" || n == "stop.png";
+    };
+    // effects shown over the play screen now and then, and the background
+    const std::set<std::string> ownFiles = {"p5-01.png", "p6-01-03.png", "p9-14.png", "p9-15.png", "p9-18.png"};
+    int checked = 0;
+    for (const std::string& n : allNames()) {
+        if (!isPlayPicture(n) || ownFiles.count(n))
+            continue;
+        const std::string frame = endsWith(n, ".png1") ? n.substr(0, n.size() - 1) : n;
+        auto it = a.frames.find(frame);
+        ASSERT_NE(it, a.frames.end()) << n << " is no atlas frame";
+        const std::string want = n.rfind("p5-", 0) == 0 || n.rfind("p6-", 0) == 0 ? "atlas/p5.plist" : "atlas/p9.plist";
+        EXPECT_EQ(it->second.atlas, want) << n;
+        ++checked;
+    }
+    EXPECT_GT(checked, 80);
+    EXPECT_TRUE(fs::is_regular_file(kRes / "p5-01.png"));
+    // Sides of powers of two: a whole texel's coordinate is exact in float, so the software
+    // renderer's copies take exactly the frame's texels.
+    for (const char* tex : {"atlas/p5.png", "atlas/p9.png"}) {
+        int w = 0, h = 0;
+        ASSERT_TRUE(pngSize(kRes / tex, w, h)) << tex;
+        EXPECT_EQ(w & (w - 1), 0) << tex << " is " << w << " wide";
+        EXPECT_EQ(h & (h - 1), 0) << tex << " is " << h << " high";
     }
 }
 

@@ -284,6 +284,28 @@ TEST_F(AtlasFixture, TheHookSeesEveryLoadAndCanTakeItOver) {
     EXPECT_TRUE(c->hasSpriteFrame("leaf.png"));
 }
 
+TEST_F(AtlasFixture, AFileNameThatIsNoFileAsksTheMissHookForItsFrame) {
+    // A picture that moved from a file of its own into an atlas keeps resolving by its name: the
+    // hook loads the atlas on the first ask, and a name nobody holds still gives no sprite.
+    dir.write("a.plist", atlas(2));
+    SpriteFrameCache* c = SpriteFrameCache::getInstance();
+    std::vector<std::string> asked;
+    c->setFrameMissHook([&](const std::string& name) {
+        asked.push_back(name);
+        c->addSpriteFramesWithFile(dir.file("a.plist"));
+    });
+    Sprite* gem = Sprite::create("gem.png");
+    ASSERT_TRUE(gem);
+    EXPECT_EQ(gem->getTexture(), TextureCache::getInstance()->addImage(dir.file("sheet.png")));
+    EXPECT_EQ(gem->getTextureRect(), Rect(0, 0, 48, 48));
+    Sprite* leaf = Sprite::create("leaf.png");
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(leaf->getContentSize(), Size(64, 64));
+    EXPECT_EQ(Sprite::create("nowhere.png"), nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"gem.png", "nowhere.png"})) << "a known frame asks nothing";
+    c->setFrameMissHook(nullptr);
+}
+
 TEST_F(AtlasFixture, SpritesMapTrimmedAndRotatedFrames) {
     dir.write("a.plist", atlas(2));
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir.file("a.plist"));

@@ -3,6 +3,15 @@
 # laid-out pictures (".png1" names) into atlases with format-2 property lists, writes the stand-alone
 # pictures (".png" names) and draws one contact sheet per screen.
 #
+# Atlases. A laid-out picture goes into the atlas named by its prefix ("p5-03.png1" into p5). A
+# screen line may name an atlas of its own (atlas=NAME): then every picture defined on that screen
+# goes there, the stand-alone ones too (as whole-picture frames of their own name), so that what a
+# screen draws together comes from one texture; an element's own atlas=NAME overrides that, and
+# atlas=file keeps a ".png" picture a file (an opaque background is drawn cheapest from a texture
+# of its own). Such atlases have power-of-two sides (texture
+# coordinates of whole pixels are exact in float) and their frames' borders are extruded into the
+# padding (a filtered edge samples the frame's own edge pixels, as it would a picture of its own).
+#
 # Usage: artgen.py --src <assets/art> --out <res dir> --sheets <sheet dir> [--stamp <file>]
 #
 # Placement. Screens are designed on the 720 x 1280 portrait screen, points given with y up from the
@@ -60,6 +69,7 @@ class Element:
             x, y = params.pop("at").split(",")
             self.at = (float(x), float(y))
         self.desc = params.pop("--", "")
+        self.atlas = params.pop("atlas", None)  # "file": stays a picture of its own on an atlas screen
         self.canvas_size = None  # a wider canvas for a picture that runs off the screen's edge
         if "canvas" in params:
             cw, ch = params.pop("canvas").lower().split("x")
@@ -83,6 +93,7 @@ class Screen:
         self.name = name
         self.sheet = params.get("sheet", "screen")
         self.title = params.get("title", name)
+        self.atlas = params.get("atlas")
         self.items = []          # Element or Use, in drawing order
         self.where = where
 
@@ -240,10 +251,17 @@ def png_bytes(img):
     return b.getvalue()
 
 
-def pack(images):
-    """Shelf packing, tallest first. images: list of (key, PIL image). Returns ({key: (x, y)}, size)."""
+def pow2(n):
+    return 1 << max(0, int(math.ceil(math.log2(max(1, n)))))
+
+
+def pack(images, square=False):
+    """Shelf packing, tallest first. images: list of (key, PIL image). Returns ({key: (x, y)}, size).
+    With `square`, both sides are powers of two."""
     order = sorted(images, key=lambda kv: (-kv[1].height, -kv[1].width, kv[0]))
     width = min(ATLAS_MAX, max(256, max(i.width for _, i in order) + 2 * PAD))
+    if square:
+        width = min(ATLAS_MAX, pow2(width))
     area = sum((i.width + 2 * PAD) * (i.height + 2 * PAD) for _, i in order)
     width = max(width, min(ATLAS_MAX, 1 << int(math.ceil(math.log2(max(1.0, math.sqrt(area)))))))
     pos, x, y, shelf = {}, PAD, PAD, 0
@@ -254,9 +272,22 @@ def pack(images):
         x += img.width + 2 * PAD
         shelf = max(shelf, img.height + PAD)
     height = y + shelf + PAD
+    if square:
+        height = pow2(height)
     if height > ATLAS_MAX:
         raise SourceError("atlas too large (%d x %d); split the screen" % (width, height))
     return pos, (width, height)
+
+
+def extrude(sheet, img, x, y):
+    """Repeats the picture's outermost rows and columns into the PAD pixels round it."""
+    w, h = img.size
+    for i in range(1, PAD + 1):
+        sheet.paste(img.crop((0, 0, w, 1)), (x, y - i))
+        sheet.paste(img.crop((0, h - 1, w, h)), (x, y + h - 1 + i))
+    for i in range(1, PAD + 1):
+        sheet.paste(sheet.crop((x, y - PAD, x + 1, y + h + PAD)), (x - i, y - PAD))
+        sheet.paste(sheet.crop((x + w - 1, y - PAD, x + w, y + h + PAD)), (x + w - 1 + i, y - PAD))
 
 
 def plist(frames, texture, size):
@@ -282,36 +313,66 @@ def plist(frames, texture, size):
     return "\n".join(out).encode("utf-8")
 
 
-def atlas_group(name):
-    return name.split("-")[0]
+def atlas_group(e):
+    """The atlas that holds the element, or None for a stand-alone picture file."""
+    if e.atlas == "file":
+        if e.name.endswith(".png1"):
+            raise SourceError("%s: %s is a laid-out picture and lives in an atlas" % (e.where, e.name))
+        return None
+    if e.atlas:
+        return e.atlas
+    if e.screen.atlas:
+        return e.screen.atlas
+    return e.name.split("-")[0] if e.name.endswith(".png1") else None
+
+
+def frame_name(e):
+    return e.name[:-1] if e.name.endswith(".png1") else e.name
 
 
 def write_atlases(elements, out):
-    groups = {}
+    groups, screen_atlases = {}, set()
     for e in elements.values():
-        if e.name.endswith(".png1"):
-            groups.setdefault(atlas_group(e.name), []).append(e)
+        g = atlas_group(e)
+        if g is not None:
+            groups.setdefault(g, []).append(e)
+            if e.screen.atlas or e.atlas:
+                screen_atlases.add(g)
     written = []
     for g, items in sorted(groups.items()):
+        screen_atlas = g in screen_atlases
         unique, key_of = {}, {}
         for e in items:
             d = hashlib.sha1(e.image.tobytes() + repr(e.image.size).encode()).hexdigest()
             unique.setdefault(d, e.image)
             key_of[e.name] = d
-        pos, size = pack(sorted(unique.items()))
+        pos, size = pack(sorted(unique.items()), square=screen_atlas)
         sheet = Image.new("RGBA", size, (0, 0, 0, 0))
         for d, img in unique.items():
             sheet.paste(img, pos[d])
+            if screen_atlas:
+                extrude(sheet, img, *pos[d])
         frames = {}
         for e in items:
             x, y = pos[key_of[e.name]]
             w, h = e.image.size
-            sw, sh = e.source
-            frames[e.name[:-1]] = ((x, y, w, h), (e.canvas[0] - sw / 2.0, e.canvas[1] - sh / 2.0), (sw, sh), e.canvas)
+            if e.name.endswith(".png1"):
+                sw, sh = e.source
+                canvas = e.canvas
+            else:
+                # a whole picture: its own canvas, centred
+                sw, sh = w, h
+                canvas = (w / 2.0, h / 2.0)
+            frames[frame_name(e)] = ((x, y, w, h), (canvas[0] - sw / 2.0, canvas[1] - sh / 2.0), (sw, sh), canvas)
         tex = "%s.png" % g
         write_if_changed(os.path.join(out, "atlas", tex), png_bytes(sheet))
         write_if_changed(os.path.join(out, "atlas", "%s.plist" % g), plist(frames, tex, size))
         written += ["atlas/" + tex, "atlas/%s.plist" % g]
+    # atlases of an earlier layout: their frames would be recorded before the ones that replaced them
+    folder = os.path.join(out, "atlas")
+    for fn in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if "atlas/" + fn not in written and os.path.splitext(fn)[1] in (".png", ".plist"):
+            os.remove(os.path.join(folder, fn))
     return written
 
 
@@ -463,9 +524,15 @@ def main():
                 raise SourceError("%s: %s rendered at %s, want %s" % (e.where, e.name, e.image.size, e.size))
         written = write_atlases(elements, a.out)
         for e in sorted(elements.values(), key=lambda e: e.name):
-            if e.place == "file":
-                write_if_changed(os.path.join(a.out, e.name), png_bytes(e.image))
+            if e.place != "file":
+                continue
+            path = os.path.join(a.out, e.name)
+            if atlas_group(e) is None:
+                write_if_changed(path, png_bytes(e.image))
                 written.append(e.name)
+            elif os.path.exists(path):
+                # a picture that has become an atlas frame: an old file of that name would shadow it
+                os.remove(path)
         font = label_font(11)
         for sc in screens:
             path = os.path.join(a.sheets, sc.name + ".png")
