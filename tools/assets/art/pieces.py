@@ -608,17 +608,22 @@ def outline(w, h, p):
 
 def ice(w, h, p):
     """p9-02 (one sheet) and p9-03 (the second, thicker sheet laid over it). A piece covers the middle
-    of its cell, so what tells the two apart sits at the rim and in the corners: one sheet is a pale,
-    thin frame with two small shards; the second sheet adds a heavy dark-blue frame and solid white
+    of its cell, so what tells the two apart sits at the rim and in the corners: one sheet is a clear
+    blue pane with a mid-blue frame, a white inner line and two small shards (it must stand out from
+    the pale board cells); the second sheet adds a heavy dark-blue frame and solid white
     frost in all four corners (light against dark: it reads without colour too)."""
     thick = p.get("sheet") == "2"
     s, ctx = surface(w, h)
     if not thick:
         rrect(ctx, 2, 2, w - 4, h - 4, 10)
-        ctx.set_source(vgrad(0, h, [(0, (200, 240, 255, 150)), (1, (120, 200, 245, 150))]))
+        ctx.set_source(vgrad(0, h, [(0, (165, 222, 252, 215)), (1, (95, 180, 240, 215))]))
         ctx.fill_preserve()
-        ctx.set_source_rgba(1, 1, 1, 0.95)
+        ctx.set_source_rgba(*rgb((55, 145, 220)))
         ctx.set_line_width(4)
+        ctx.stroke()
+        rrect(ctx, 5, 5, w - 10, h - 10, 8)
+        ctx.set_source_rgba(1, 1, 1, 0.95)
+        ctx.set_line_width(2)
         ctx.stroke()
         ctx.set_source_rgba(1, 1, 1, 0.85)
         for (x0, y0, sx, sy) in ((5, 5, 1, 1), (w - 5, h - 5, -1, -1)):
