@@ -356,6 +356,7 @@ void PageReady::pressPlay() {
     starting = true;
     if (m_introduced >= 0 && next_prop[m_introduced]) PageData::getInstance()->preIntro[m_introduced] |= PageDataBlob::introHintBit;
     PageData::getInstance()->save();
+    nodemove::prefetchPictures();  // decoded while the tip shows
     qz_sceneReplace(sceneTip::createScene(&nodemove::createScene, 1.5f), true);
 }
 

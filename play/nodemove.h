@@ -66,6 +66,10 @@ public:
     // callback is this factory.
     static QZScene* createScene();
     static nodemove* create();
+    // Starts decoding the play screen's large pictures (its background, the sheets of its HUD,
+    // boosters and pieces, the counters' font page) in the background, so that building the scene
+    // later only makes their textures. For the moment before a level starts.
+    static void prefetchPictures();
     // Makes the layer of createScene (new, not yet initialised) when set: the level flow installs
     // its scene here at start-up. Null: a plain play scene.
     using Maker = nodemove* (*)();

@@ -7,12 +7,14 @@
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "engine/core/Layer.h"
+#include "engine/core/TextureCache.h"
 #include "meta/shared/EmptyMenu.h"
 #include "meta/shared/NumLabel.h"
 #include "meta/shared/PageData.h"
 #include "pieces/nodebuild.h"
 #include "pieces/nodedwon.h"
 #include "pieces/nodenode.h"
+#include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZIni.h"
 #include "qzos/core/QZLog.h"
@@ -101,6 +103,24 @@ void restartHint(nodenode* piece) {
 }
 
 } // namespace
+
+void nodemove::prefetchPictures() {
+    // One picture of each large file the scene and its level load ask for; each name stands for
+    // the sheet that holds it (or for itself when no sheet does).
+    static const char* const pictures[] = {"p5-01.png", "p5-02.png", "p6-01-01.png", "p8-01.png", "p14-03.png",
+                                           "p10-01.png"};
+    std::vector<std::string> files = {"fonts/e-32.png"};
+    for (const char* name : pictures) {
+        const std::string atlas = qz_gateGetPlistForPng1(name);
+        if (atlas.empty() || atlas == QZ_GATE_STANDALONE_ATLAS) {
+            files.push_back(name);
+            continue;
+        }
+        const size_t dot = atlas.rfind('.');
+        files.push_back((dot == std::string::npos ? atlas : atlas.substr(0, dot)) + ".png");
+    }
+    eng::TextureCache::getInstance()->prefetch(files);
+}
 
 void nodemove::loadLeve(int level) {
     // 1-2. The played copy of the level record.

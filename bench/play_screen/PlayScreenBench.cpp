@@ -16,6 +16,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/ParticleSystem.h"
+#include "engine/core/TextureCache.h"
 #include "engine/services/FileUtils.h"
 #include "play/nodemove.h"
 #include "play/nodemove_replay.h"
@@ -242,6 +243,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!installLevel(kRowLevel, 20)) return 1;
+
+    // A player reaches a level through the start dialog, whose Play has the play screen's pictures
+    // decoded while the tip shows: the first level here starts the same way.
+    nodemove::prefetchPictures();
+    eng::TextureCache::getInstance()->waitForPrefetches();
+    print("prefetched_pictures", double(eng::TextureCache::getInstance()->getPrefetchedCount()));
 
     Samples build, drag, fall;
     for (int r = 0; r < rounds; ++r) {

@@ -5,6 +5,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/ServiceLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -25,6 +26,85 @@ TextureCache* TextureCache::getInstance() {
 
 void TextureCache::destroyInstance() { instanceSlot().reset(); }
 
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard<std::mutex> lock(m_prefetchMutex);
+        m_stopDecoding = true;
+    }
+    m_prefetchChanged.notify_all();
+    if (m_decoder.joinable()) m_decoder.join();
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& paths) {
+    if (GraphicsDevice::isHeadless()) return;
+    std::vector<std::pair<std::string, std::shared_ptr<Prefetch>>> fresh;
+    for (const std::string& path : paths) {
+        if (path.empty() || m_textures.count(path)) continue;
+        const std::string key = keyFor(path);
+        if (m_textures.count(key)) continue;
+        if (std::any_of(fresh.begin(), fresh.end(), [&](const auto& f) { return f.first == key; })) continue;
+        {
+            std::lock_guard<std::mutex> lock(m_prefetchMutex);
+            if (m_prefetches.count(key)) continue;
+        }
+        auto p = std::make_shared<Prefetch>();
+        p->device = &GraphicsDevice::current();
+        p->bytes = FileUtils::getInstance()->getDataFromFile(key);
+        if (p->bytes.empty()) continue;  // addImage reports it when it is asked for
+        fresh.emplace_back(key, std::move(p));
+    }
+    if (fresh.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_prefetchMutex);
+        for (auto& [key, p] : fresh) {
+            m_prefetches[key] = p;
+            m_decodeQueue.push_back(p);
+        }
+    }
+    if (!m_decoder.joinable()) m_decoder = std::thread([this] { decodeLoop(); });
+    m_prefetchChanged.notify_all();
+}
+
+void TextureCache::decodeLoop() {
+    // Decoding keeps no state of the device's; the cache (and this thread with it) goes before the
+    // device does.
+    std::unique_lock<std::mutex> lock(m_prefetchMutex);
+    for (;;) {
+        m_prefetchChanged.wait(lock, [this] { return m_stopDecoding || !m_decodeQueue.empty(); });
+        if (m_stopDecoding) return;
+        std::shared_ptr<Prefetch> p = m_decodeQueue.front();
+        m_decodeQueue.pop_front();
+        lock.unlock();
+        // Only this thread touches the picture until it is marked done.
+        const bool ok = p->device->decodeImage(p->bytes.data(), p->bytes.size(), p->image) && !p->image.isEmpty();
+        lock.lock();
+        p->ok = ok;
+        p->done = true;
+        p->bytes.clear();
+        m_prefetchChanged.notify_all();
+    }
+}
+
+std::shared_ptr<TextureCache::Prefetch> TextureCache::takePrefetch(const std::string& key) {
+    std::unique_lock<std::mutex> lock(m_prefetchMutex);
+    auto it = m_prefetches.find(key);
+    if (it == m_prefetches.end()) return nullptr;
+    std::shared_ptr<Prefetch> p = it->second;
+    m_prefetches.erase(it);
+    m_prefetchChanged.wait(lock, [&] { return p->done; });
+    return p;
+}
+
+void TextureCache::waitForPrefetches() {
+    std::unique_lock<std::mutex> lock(m_prefetchMutex);
+    m_prefetchChanged.wait(lock, [this] { return m_decodeQueue.empty() && std::all_of(m_prefetches.begin(), m_prefetches.end(), [](const auto& kv) { return kv.second->done; }); });
+}
+
+size_t TextureCache::getPrefetchedCount() {
+    std::lock_guard<std::mutex> lock(m_prefetchMutex);
+    return size_t(std::count_if(m_prefetches.begin(), m_prefetches.end(), [](const auto& kv) { return kv.second->done; }));
+}
+
 std::string TextureCache::keyFor(const std::string& path) const {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     return full.empty() ? path : full;
@@ -35,6 +115,13 @@ Texture* TextureCache::addImage(const std::string& path) {
     if (auto it = m_textures.find(path); it != m_textures.end()) return it->second.get();
     const std::string key = keyFor(path);
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
+    if (std::shared_ptr<Prefetch> p = takePrefetch(key); p && p->ok) {
+        RefPtr<Texture> tex = GraphicsDevice::current().createTexture(p->image);
+        if (tex) {
+            m_textures[key] = tex;
+            return tex.get();
+        }
+    }
     std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(key);
     if (bytes.empty()) {
         serviceLog("TEXTURE: %s: picture file not found\n", path.c_str());

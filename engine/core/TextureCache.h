@@ -1,15 +1,22 @@
 // Textures by file name (or any key): each picture is loaded once and shared.
 #pragma once
 
+#include "engine/core/GraphicsDevice.h"
 #include "engine/core/Image.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Renderer.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace eng {
 
@@ -28,6 +35,16 @@ public:
     Texture* addImage(const Image* image, const std::string& key);
     // A texture decoded from encoded picture data (PNG bytes), cached under `key`.
     Texture* addImageData(const uint8_t* data, size_t size, const std::string& key);
+
+    // Picture files decoded ahead of their first use, on a worker thread: a later addImage of one
+    // of them only makes the texture from the decoded pixels (waiting for a decode still under
+    // way). The files are read here; files already cached, pending or missing are passed over.
+    // Nothing happens on the headless device, whose decoding reads only the size.
+    void prefetch(const std::vector<std::string>& paths);
+    // Blocks until every prefetched picture has been decoded.
+    void waitForPrefetches();
+    // Decoded prefetched pictures not yet taken by addImage.
+    size_t getPrefetchedCount();
 
     // Null when absent. `key` is a file name (resolved like addImage) or a key given to addImage.
     Texture* getTextureForKey(const std::string& key) const;
@@ -52,9 +69,27 @@ public:
     static void setDefaultAlphaPixelFormat(int format) { s_defaultFormat = format; }
     static int getDefaultAlphaPixelFormat() { return s_defaultFormat; }
 
+    ~TextureCache();
+
 private:
     TextureCache() = default;
     std::string keyFor(const std::string& path) const;
+    struct Prefetch {
+        GraphicsDevice* device = nullptr;  // the one current when it was asked for
+        std::vector<uint8_t> bytes;
+        Image image;
+        bool done = false, ok = false;
+    };
+    // The pending decode of `key` taken out of the queue, finished (null when there is none).
+    std::shared_ptr<Prefetch> takePrefetch(const std::string& key);
+    void decodeLoop();
+
+    std::mutex m_prefetchMutex;
+    std::condition_variable m_prefetchChanged;
+    std::map<std::string, std::shared_ptr<Prefetch>> m_prefetches;  // by key, until addImage takes them
+    std::deque<std::shared_ptr<Prefetch>> m_decodeQueue;
+    std::thread m_decoder;
+    bool m_stopDecoding = false;
 
     std::map<std::string, RefPtr<Texture>> m_textures;
     static inline int s_defaultFormat = 2;

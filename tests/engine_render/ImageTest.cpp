@@ -3,6 +3,9 @@
 #include "RenderTestSupport.h"
 
 #include "engine/backend/SdlImageIO.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Sprite.h"
+#include "engine/core/TextureCache.h"
 
 #include <fstream>
 
@@ -103,6 +106,61 @@ TEST(PictureFiles, SavingGoesThroughTheDevice) {
     EXPECT_EQ(back.pixels(), img.pixels());
     ASSERT_TRUE(back.initWithImageFile(dir.file("b.JPG")));
     EXPECT_EQ(back.getWidth(), 10);
+}
+
+TEST(PictureFiles, PrefetchedPicturesAreDecodedAheadAndTakenOnce) {
+    rt::TempDir dir("prefetch");
+    Image img;
+    pattern(img, 12, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            Image::RGBA p = img.pixelAt(x, y);
+            p.a = 255;
+            img.setPixel(x, y, p);
+        }
+    ASSERT_TRUE(savePng(img, dir.file("a.png"), false));
+    ASSERT_TRUE(savePng(img, dir.file("b.png"), false));
+    {
+        // Headless decoding reads only sizes: nothing to do ahead.
+        TextureCache::getInstance()->prefetch({dir.file("a.png")});
+        EXPECT_EQ(TextureCache::getInstance()->getPrefetchedCount(), 0u);
+        TextureCache::destroyInstance();
+    }
+    rt::SdlRuntime sdl("software", 16, 16);
+    ASSERT_TRUE(sdl.ok());
+    TextureCache* cache = TextureCache::getInstance();
+    cache->prefetch({dir.file("a.png"), dir.file("missing.png"), dir.file("a.png")});
+    cache->waitForPrefetches();
+    EXPECT_EQ(cache->getPrefetchedCount(), 1u) << "the missing file is passed over, the repeat too";
+    Texture* a = cache->addImage(dir.file("a.png"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cache->getPrefetchedCount(), 0u) << "taken by its first use";
+    EXPECT_EQ(cache->addImage(dir.file("a.png")), a);
+    cache->prefetch({dir.file("a.png")});
+    EXPECT_EQ(cache->getPrefetchedCount(), 0u) << "already a texture";
+    // Asked for at once: the use waits for the decode under way.
+    cache->prefetch({dir.file("b.png")});
+    Texture* b = cache->addImage(dir.file("b.png"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getPixelsWide(), 12);
+    EXPECT_EQ(b->getPixelsHigh(), 8);
+    // Drawn, the prefetched picture shows every pixel of the file.
+    Scene* scene = Scene::create();
+    Sprite* s = Sprite::createWithTexture(b);
+    s->setAnchorPoint({0, 1});
+    s->setPosition(0, 16);
+    scene->addChild(s);
+    Director::getInstance()->runWithScene(scene);
+    sdl.app().step(1);
+    Image shot;
+    ASSERT_TRUE(sdl.screen(shot));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const Image::RGBA got = shot.pixelAt(x, y), want = img.pixelAt(x, y);
+            ASSERT_EQ(got.r, want.r) << x << "," << y;
+            ASSERT_EQ(got.g, want.g) << x << "," << y;
+            ASSERT_EQ(got.b, want.b) << x << "," << y;
+        }
 }
 
 TEST(PictureFiles, HeadlessPicturesKeepTheirSize) {
