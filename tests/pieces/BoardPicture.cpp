@@ -7,7 +7,7 @@
 #include "engine/core/ParticleSystem.h"
 #include "pieces/nodebuild.h"
 #include "qzos/core/QZGateAtlas.h"
-#include "tests/pieces/BoardText.h"
+#include "tests/support/LevelBoard.h"
 
 namespace piecestest {
 
@@ -15,22 +15,53 @@ const char* pictureBoardText() {
     // Top row first. Holes in the corners and in the middle, a bridge column piece, rails of every
     // side, ice of both thicknesses, blocks of every strength, spiders, a monster, keys and
     // locks, props, nets, ropes, glow and colour-free pieces.
-    return ". o:1 o:2 o:3 o:4 o:5 .\n"
-           "o:S1 o:S2 o:S3 o:S4 o:S5 o:M o:X1\n"
-           "o:1k o:2l o:3b o:4w o:5h o:1wh o:X5\n"
-           "o/1:2 o/2:3 o/1:4n o:5r o:1g o:C o:2n\n"
-           "oT:3 oB:4 . = . oL:5 oR:1\n"
-           "o:2 o:3 o:4 o:5 o:1 o:2 o:3\n"
-           "oLR:4 o:5 o:1 o:2 o:3 o:4 oT:5\n"
-           "o:1 o:2r o:3 o/2:4 o:5 o:1k o:2\n"
-           ". o:3 o:4 o:5 o:1 o:2 .\n";
+    return "tiles\n"
+           ". o o o o o .\n"
+           "o o o o o o o\n"
+           "o o o o o o o\n"
+           "o o o o o o o\n"
+           "o o . = . o o\n"
+           "o o o o o o o\n"
+           "o o o o o o o\n"
+           "o o o o o o o\n"
+           ". o o o o o .\n"
+           "ice\n"
+           ".  .  .  .  .  .  .\n"
+           ".  .  .  .  .  .  .\n"
+           ".  .  .  .  .  .  .\n"
+           "I1 I2 I1 .  .  .  .\n"
+           ".  .  .  .  .  .  .\n"
+           ".  .  .  .  .  .  .\n"
+           ".  .  .  .  .  .  .\n"
+           ".  .  .  I2 .  .  .\n"
+           ".  .  .  .  .  .  .\n"
+           "pieces\n"
+           ".   1   2   3   4   5   .\n"
+           "S1  S2  S3  S4  S5  M   X1\n"
+           "1k  2l  3b  4w  5h  1wh X5\n"
+           "2   3   4n  5r  1g  C   2n\n"
+           "3   4   .   .   .   5   1\n"
+           "2   3   4   5   1   2   3\n"
+           "4   5   1   2   3   4   5\n"
+           "1   2r  3   4   5   1k  2\n"
+           ".   3   4   5   1   2   .\n"
+           "rails\n"
+           ".  .  .  .  .  .  .\n"
+           ".  .  .  .  .  .  .\n"
+           ".  .  .  .  .  .  .\n"
+           ".  .  .  .  .  .  .\n"
+           "T  B  .  .  .  L  R\n"
+           ".  .  .  .  .  .  .\n"
+           "LR .  .  .  .  .  T\n"
+           ".  .  .  .  .  .  .\n"
+           ".  .  .  .  .  .  .\n";
 }
 
 eng::Scene* createBoardPictureScene(nodegame& rec, nodedwon** out) {
     __vesk__::h_srand(7);
     eng::ParticleSystem::setDefaultRandomSeed(7);
     qz_gateParsePlist("atlas/p9.plist");
-    rec = boardFromText(pictureBoardText());
+    rec = leveltest::board(pictureBoardText());
     rec.resetSagaType();
 
     eng::Scene* scene = eng::Scene::create();

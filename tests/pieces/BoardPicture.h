@@ -13,7 +13,7 @@ namespace piecestest {
 // Frames the picture is taken after: every piece has grown in and every appear animation ended.
 inline constexpr int pictureFrames = 90;
 
-// The board as text (see BoardText.h).
+// The board in the level source grammar (see tests/support/LevelBoard.h).
 const char* pictureBoardText();
 
 // The scene: the board centred on the 720 x 1280 design screen over a dark background. `rec` must

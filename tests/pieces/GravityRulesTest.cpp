@@ -2,14 +2,14 @@
 // column entry points and outline sides, on tiny boards written as text.
 #include "pieces/GravityMap.h"
 #include "pieces/dwonnew.h"
-#include "tests/pieces/BoardText.h"
+#include "tests/support/LevelBoard.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using __vesk__::hPos;
-using piecestest::boardFromText;
+using leveltest::board;
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string posText(const hPos& p) { return std::to_string(p.x) + "," + std::to_
 struct Built {
     nodegame rec;
     GravityMap map;
-    explicit Built(const std::string& text) : rec(boardFromText(text)) {
+    explicit Built(const std::string& text) : rec(board(text)) {
         dwonnewrsgame(rec);
         map.build(rec);
     }
@@ -40,22 +40,22 @@ struct FlagCase {
 };
 
 const FlagCase flagCases[] = {
-    {"top row enters from above", "o\no\no\no\no\no\no\no\no", {0, 8}, "1000"},
-    {"top row with a top rail is closed", "oT\no\no\no\no\no\no\no\no", {0, 8}, "0000"},
-    {"inner cell receives from above", "o\no\no\no\no\no\no\no\no", {0, 4}, "0100"},
-    {"cell under a hole enters from above", "o\n.\no", {0, 0}, "1000"},
-    {"cell under a bridge receives through it", "o\n=\no", {0, 0}, "0100"},
-    {"a bridge itself receives from above", "o\n=\no", {0, 1}, "0100"},
-    {"a bridge in the top row is an entry", "=\no\no\no\no\no\no\no\no", {0, 8}, "1000"},
-    {"own top rail: only the diagonal round the side", "o o\noT o", {0, 0}, "0001"},
-    {"bottom rail above: only the diagonal round the side", "oB o\no o", {0, 0}, "0001"},
-    {"both corner ways railed: no diagonal", "oR o\noR o", {0, 0}, "0100"},
-    {"one corner way railed: diagonal stays open", "o o\noR o", {0, 0}, "0101"},
-    {"railed top and no diagonal: nothing, not even an entry", "o\noT", {0, 0}, "0000"},
-    {"hole above but a diagonal feeds: no entry", ". o\no o", {0, 0}, "0001"},
-    {"up-left into a hole is no source", ". o\no o", {1, 0}, "0100"},
-    {"both diagonals under a hole", "o . o\n. o .", {1, 0}, "0011"},
-    {"a hole gets no flags", "o\n.\no", {0, 1}, "0000"},
+    {"top row enters from above", "tiles\no\no\no\no\no\no\no\no\no", {0, 8}, "1000"},
+    {"top row with a top rail is closed", "tiles\no\no\no\no\no\no\no\no\no\nrails\nT\n.\n.\n.\n.\n.\n.\n.\n.", {0, 8}, "0000"},
+    {"inner cell receives from above", "tiles\no\no\no\no\no\no\no\no\no", {0, 4}, "0100"},
+    {"cell under a hole enters from above", "tiles\no\n.\no", {0, 0}, "1000"},
+    {"cell under a bridge receives through it", "tiles\no\n=\no", {0, 0}, "0100"},
+    {"a bridge itself receives from above", "tiles\no\n=\no", {0, 1}, "0100"},
+    {"a bridge in the top row is an entry", "tiles\n=\no\no\no\no\no\no\no\no", {0, 8}, "1000"},
+    {"own top rail: only the diagonal round the side", "tiles\no o\no o\nrails\nT", {0, 0}, "0001"},
+    {"bottom rail above: only the diagonal round the side", "tiles\no o\no o\nrails\nB\n.", {0, 0}, "0001"},
+    {"both corner ways railed: no diagonal", "tiles\no o\no o\nrails\nR\nR", {0, 0}, "0100"},
+    {"one corner way railed: diagonal stays open", "tiles\no o\no o\nrails\nR", {0, 0}, "0101"},
+    {"railed top and no diagonal: nothing, not even an entry", "tiles\no\no\nrails\nT", {0, 0}, "0000"},
+    {"hole above but a diagonal feeds: no entry", "tiles\n. o\no o", {0, 0}, "0001"},
+    {"up-left into a hole is no source", "tiles\n. o\no o", {1, 0}, "0100"},
+    {"both diagonals under a hole", "tiles\no . o\n. o .", {1, 0}, "0011"},
+    {"a hole gets no flags", "tiles\no\n.\no", {0, 1}, "0000"},
 };
 
 TEST(GravityFallFlags, Table) {
@@ -77,22 +77,22 @@ struct NearCase {
 };
 
 const NearCase nearCases[] = {
-    {"a cell with itself", "o o o\no o o\no o o", {1, 1}, {1, 1}, false},
-    {"two columns apart", "o o o", {0, 0}, {2, 0}, false},
-    {"two rows apart", "o\no\no", {0, 2}, {0, 0}, false},
-    {"orthogonal neighbours", "o o", {1, 0}, {0, 0}, true},
-    {"diagonal neighbours", "o o\no o", {1, 1}, {0, 0}, true},
-    {"a rail on the right edge", "oR o", {1, 0}, {0, 0}, false},
-    {"a rail on the right edge, asked the other way", "oR o", {0, 0}, {1, 0}, false},
-    {"the neighbour's left rail", "o oL", {0, 0}, {1, 0}, false},
-    {"a top rail between rows", "o\noT", {0, 1}, {0, 0}, false},
-    {"a bottom rail between rows", "oB\no", {0, 0}, {0, 1}, false},
-    {"diagonal with both corner ways railed", "oR o\noR o", {1, 1}, {0, 0}, false},
-    {"diagonal with one corner way railed", "o o\noR o", {1, 1}, {0, 0}, true},
-    {"diagonal round a hole corner", "o .\n. o", {0, 1}, {1, 0}, true},
-    {"a hole is no neighbour", "o . o", {1, 0}, {0, 0}, false},
-    {"a bridge is no neighbour", "o = o", {1, 0}, {0, 0}, false},
-    {"off the board", "o", {-1, 0}, {0, 0}, false},
+    {"a cell with itself", "tiles\no o o\no o o\no o o", {1, 1}, {1, 1}, false},
+    {"two columns apart", "tiles\no o o", {0, 0}, {2, 0}, false},
+    {"two rows apart", "tiles\no\no\no", {0, 2}, {0, 0}, false},
+    {"orthogonal neighbours", "tiles\no o", {1, 0}, {0, 0}, true},
+    {"diagonal neighbours", "tiles\no o\no o", {1, 1}, {0, 0}, true},
+    {"a rail on the right edge", "tiles\no o\nrails\nR", {1, 0}, {0, 0}, false},
+    {"a rail on the right edge, asked the other way", "tiles\no o\nrails\nR", {0, 0}, {1, 0}, false},
+    {"the neighbour's left rail", "tiles\no o\nrails\n. L", {0, 0}, {1, 0}, false},
+    {"a top rail between rows", "tiles\no\no\nrails\nT", {0, 1}, {0, 0}, false},
+    {"a bottom rail between rows", "tiles\no\no\nrails\nB\n.", {0, 0}, {0, 1}, false},
+    {"diagonal with both corner ways railed", "tiles\no o\no o\nrails\nR\nR", {1, 1}, {0, 0}, false},
+    {"diagonal with one corner way railed", "tiles\no o\no o\nrails\nR", {1, 1}, {0, 0}, true},
+    {"diagonal round a hole corner", "tiles\no .\n. o", {0, 1}, {1, 0}, true},
+    {"a hole is no neighbour", "tiles\no . o", {1, 0}, {0, 0}, false},
+    {"a bridge is no neighbour", "tiles\no = o", {1, 0}, {0, 0}, false},
+    {"off the board", "tiles\no", {-1, 0}, {0, 0}, false},
 };
 
 TEST(GravityNeighbours, GetNearTable) {
@@ -110,7 +110,7 @@ TEST(GravityNeighbours, GetNearTable) {
 }
 
 TEST(GravityNeighbours, SourcesIncludeBridgesAndFeedersMirrorThem) {
-    Built b("o o .\n= o o\no .R o");
+    Built b("tiles\no o .\n= o o\no . o\nrails\n. R");
     // (0,0): up = bridge (0,1); up-right (1,1) playable and reachable round the left corner way.
     const GravityCell& q = b.map.at({0, 0});
     ASSERT_EQ(q.sources.size(), 2u);
@@ -153,15 +153,15 @@ struct PathCase {
 };
 
 const PathCase pathCases[] = {
-    {"straight above", "o\no\no", {0, 0}, "0,1:0,0>0,1"},
-    {"through a bridge to the piece two rows up", "o\n=\no", {0, 0}, "0,2:0,0>0,1>0,2"},
-    {"through two bridges", "o\n=\n=\no", {0, 0}, "0,3:0,0>0,1>0,2>0,3"},
-    {"a bridge fans out to its three sources", "o o o\n. = .\n. o .", {1, 0},
+    {"straight above", "tiles\no\no\no", {0, 0}, "0,1:0,0>0,1"},
+    {"through a bridge to the piece two rows up", "tiles\no\n=\no", {0, 0}, "0,2:0,0>0,1>0,2"},
+    {"through two bridges", "tiles\no\n=\n=\no", {0, 0}, "0,3:0,0>0,1>0,2>0,3"},
+    {"a bridge fans out to its three sources", "tiles\no o o\n. = .\n. o .", {1, 0},
      "0,2:1,0>1,1>0,2 1,2:1,0>1,1>1,2 2,2:1,0>1,1>2,2"},
-    {"a railed bridge feeds nothing", "o\n=T\no", {0, 0}, ""},
-    {"diagonal sources directly", "o o o\n. o .", {1, 0}, "0,1:1,0>0,1 1,1:1,0>1,1 2,1:1,0>2,1"},
-    {"top of a column: the entry key", "o\no", {0, 1}, "entry:"},
-    {"a hole above gives no path", "o\n.\no", {0, 0}, ""},
+    {"a railed bridge feeds nothing", "tiles\no\n=\no\nrails\nT\n.", {0, 0}, ""},
+    {"diagonal sources directly", "tiles\no o o\n. o .", {1, 0}, "0,1:1,0>0,1 1,1:1,0>1,1 2,1:1,0>2,1"},
+    {"top of a column: the entry key", "tiles\no\no", {0, 1}, "entry:"},
+    {"a hole above gives no path", "tiles\no\n.\no", {0, 0}, ""},
 };
 
 TEST(GravityFeedPaths, Table) {
@@ -182,15 +182,15 @@ struct EntryCase {
 };
 
 const EntryCase entryCases[] = {
-    {"full column", "o\no\no\no\no\no\no\no\no", 0, true},
-    {"top rail in row 8", "oT\no\no\no\no\no\no\no\no", 0, false},
-    {"top rail in row 7", ".\noT\no\no\no\no\no\no\no", 0, false},
-    {"top rail in row 6", ".\n.\noT\no\no\no\no\no\no", 0, false},
-    {"top rail lower down, open hole above", "oT\no\no\no", 0, true},
-    {"top rail lower down, bottom rail on the hole above", ".B\noT\no\no\no", 0, false},
-    {"under a dead-end bridge", "=\no\no", 0, true},
-    {"fed through a bridge from the next column", ". o\n= .\no .", 0, false},
-    {"a column without playable cells", "= o", 0, false},
+    {"full column", "tiles\no\no\no\no\no\no\no\no\no", 0, true},
+    {"top rail in row 8", "tiles\no\no\no\no\no\no\no\no\no\nrails\nT\n.\n.\n.\n.\n.\n.\n.\n.", 0, false},
+    {"top rail in row 7", "tiles\n.\no\no\no\no\no\no\no\no\nrails\nT\n.\n.\n.\n.\n.\n.\n.", 0, false},
+    {"top rail in row 6", "tiles\n.\n.\no\no\no\no\no\no\no\nrails\nT\n.\n.\n.\n.\n.\n.", 0, false},
+    {"top rail lower down, open hole above", "tiles\no\no\no\no\nrails\nT\n.\n.\n.", 0, true},
+    {"top rail lower down, bottom rail on the hole above", "tiles\n.\no\no\no\no\nrails\nB\nT\n.\n.\n.", 0, false},
+    {"under a dead-end bridge", "tiles\n=\no\no", 0, true},
+    {"fed through a bridge from the next column", "tiles\n. o\n= .\no .", 0, false},
+    {"a column without playable cells", "tiles\n= o", 0, false},
 };
 
 TEST(GravityEntryPoints, Table) {
@@ -202,7 +202,7 @@ TEST(GravityEntryPoints, Table) {
 }
 
 TEST(GravityEntryPoints, OnlyTheTopmostPlayableCellGetsTheKey) {
-    Built b("o\no\no");
+    Built b("tiles\no\no\no");
     nodedata* none = nullptr;
     EXPECT_NE(b.map.at({0, 2}).feedPaths.find(none), nullptr);
     EXPECT_EQ(b.map.at({0, 1}).feedPaths.find(none), nullptr);
@@ -227,16 +227,16 @@ struct OutlineCase {
 };
 
 const OutlineCase outlineCases[] = {
-    {"a single cell", "o", {0, 0}, "LBRT"},
-    {"left of a pair", "o o", {0, 0}, "LBT"},
-    {"right of a pair", "o o", {1, 0}, "BRT"},
-    {"middle of a full 3 x 3", "o o o\no o o\no o o", {1, 1}, ""},
-    {"own top rail closes the top", "oT", {0, 0}, "LBR"},
-    {"bottom rail of the hole above", ".B\no", {0, 0}, "LBR"},
-    {"own left rail on the board's edge", "oL", {0, 0}, "BRT"},
-    {"right rail of the hole at the left", ".R o", {1, 0}, "BRT"},
-    {"a bridge is outside the board's outline", "=\no", {0, 0}, "LBRT"},
-    {"a hole gets no outline", ". o", {0, 0}, ""},
+    {"a single cell", "tiles\no", {0, 0}, "LBRT"},
+    {"left of a pair", "tiles\no o", {0, 0}, "LBT"},
+    {"right of a pair", "tiles\no o", {1, 0}, "BRT"},
+    {"middle of a full 3 x 3", "tiles\no o o\no o o\no o o", {1, 1}, ""},
+    {"own top rail closes the top", "tiles\no\nrails\nT", {0, 0}, "LBR"},
+    {"bottom rail of the hole above", "tiles\n.\no\nrails\nB\n.", {0, 0}, "LBR"},
+    {"own left rail on the board's edge", "tiles\no\nrails\nL", {0, 0}, "BRT"},
+    {"right rail of the hole at the left", "tiles\n. o\nrails\nR", {1, 0}, "BRT"},
+    {"a bridge is outside the board's outline", "tiles\n=\no", {0, 0}, "LBRT"},
+    {"a hole gets no outline", "tiles\n. o", {0, 0}, ""},
 };
 
 TEST(GravityOutline, Table) {
@@ -249,10 +249,10 @@ TEST(GravityOutline, Table) {
 
 TEST(GravityOutline, RebuildForgetsThePreviousBoard) {
     GravityMap m;
-    nodegame a = boardFromText("o o\no o");
+    nodegame a = board("tiles\no o\no o");
     m.build(a);
     EXPECT_EQ(m.outline().size(), 4u);
-    nodegame b = boardFromText("o");
+    nodegame b = board("tiles\no");
     m.build(b);
     EXPECT_EQ(m.outline().size(), 1u);
     EXPECT_EQ(m.at({1, 1}).cell, nullptr);

@@ -37,9 +37,9 @@ TEST_F(GravityScene, FullBoardSettlesAfterItsPiecesGrewIn) {
 }
 
 TEST_F(GravityScene, EmptyBoardFillsFromTheTopWithTheLevelsColours) {
-    std::string text;
+    std::string text = "tiles\n";
     for (int r = 0; r < 9; ++r) text += "o o o o o o o\n";
-    rec = piecestest::boardFromText(text);
+    rec = leveltest::board(text);
     for (int k = 1; k <= 5; ++k) rec.tagOpen[k] = (k == 2 || k == 4);
     rec.resetSagaType();
     dwon = nodedwon::create();
@@ -103,15 +103,26 @@ TEST_F(GravityScene, ClearedCellsRefillWithoutLosingOrDoublingPieces) {
 TEST_F(GravityScene, PiecesNeverFallThroughAHole) {
     // Row 4 is a row of holes: the cells under it enter new pieces from above, the pieces over
     // it stay where they are.
-    build("o:? o:? o:? o:? o:? o:? o:?\n"
-          "o:? o:? o:? o:? o:? o:? o:?\n"
-          "o:? o:? o:? o:? o:? o:? o:?\n"
-          "o:? o:? o:? o:? o:? o:? o:?\n"
+    build("tiles\n"
+          "o o o o o o o\n"
+          "o o o o o o o\n"
+          "o o o o o o o\n"
+          "o o o o o o o\n"
           ". . . . . . .\n"
-          "o:? o:? o:? o:? o:? o:? o:?\n"
-          "o:? o:? o:? o:? o:? o:? o:?\n"
-          "o:? o:? o:? o:? o:? o:? o:?\n"
-          "o:? o:? o:? o:? o:? o:? o:?\n");
+          "o o o o o o o\n"
+          "o o o o o o o\n"
+          "o o o o o o o\n"
+          "o o o o o o o\n"
+          "pieces\n"
+          "? ? ? ? ? ? ?\n"
+          "? ? ? ? ? ? ?\n"
+          "? ? ? ? ? ? ?\n"
+          "? ? ? ? ? ? ?\n"
+          ".\n"
+          "? ? ? ? ? ? ?\n"
+          "? ? ? ? ? ? ?\n"
+          "? ? ? ? ? ? ?\n"
+          "? ? ? ? ? ? ?");
     ASSERT_GT(settle(), 0);
     EXPECT_EQ(dwonnewdatas[3 + 7 * 3][fallFlag::entry], 1);
     std::vector<nodenode*> upper;
@@ -126,10 +137,16 @@ TEST_F(GravityScene, PiecesNeverFallThroughAHole) {
 }
 
 TEST_F(GravityScene, ASingleHoleIsFedRoundItsCorners) {
-    build("o:? o:? o:?\n"
-          "o:? o:? o:?\n"
-          "o:? . o:?\n"
-          "o:? o:? o:?\n");
+    build("tiles\n"
+          "o o o\n"
+          "o o o\n"
+          "o . o\n"
+          "o o o\n"
+          "pieces\n"
+          "? ? ?\n"
+          "? ? ?\n"
+          "? . ?\n"
+          "? ? ?");
     ASSERT_GT(settle(), 0);
     nodenode* leftTop = pieceAt(0, 1);
     nodenode* rightTop = pieceAt(2, 1);
@@ -143,10 +160,16 @@ TEST_F(GravityScene, ASingleHoleIsFedRoundItsCorners) {
 }
 
 TEST_F(GravityScene, APieceFallsThroughABridge) {
-    build("o:?\n"
-          "o:?\n"
+    build("tiles\n"
+          "o\n"
+          "o\n"
           "=\n"
-          "o:?\n");
+          "o\n"
+          "pieces\n"
+          "?\n"
+          "?\n"
+          ".\n"
+          "?");
     ASSERT_GT(settle(), 0);
     nodenode* top = pieceAt(0, 3);
     nodenode* over = pieceAt(0, 2);
@@ -169,8 +192,10 @@ TEST_F(GravityScene, APieceFallsThroughABridge) {
 
 TEST_F(GravityScene, ABlockedColumnTopStaysEmptyAndTheBoardStillSettles) {
     // Column 1's top has a rail: nothing enters there, and row 8 has no diagonal sources.
-    std::string text = "o:? oT:? o:?\n";
-    for (int r = 0; r < 8; ++r) text += "o:? o:? o:?\n";
+    std::string text = "pieces\n";
+    for (int r = 0; r < 9; ++r) text += "? ? ?\n";
+    text += "rails\n. T\n";
+    for (int r = 0; r < 8; ++r) text += ".\n";
     build(text);
     ASSERT_GT(settle(), 0);
     EXPECT_FALSE(dwon->map().hasColumnEntry(1));
@@ -184,9 +209,10 @@ TEST_F(GravityScene, ABlockedColumnTopStaysEmptyAndTheBoardStillSettles) {
 }
 
 TEST_F(GravityScene, ABlockOverAnEmptyCellLetsANeighbourSlideIn) {
-    build("o:? o:? o:?\n"
-          "o:? o:S2 o:?\n"
-          "o:? o:? o:?\n");
+    build("pieces\n"
+          "? ? ?\n"
+          "? S2 ?\n"
+          "? ? ?");
     ASSERT_GT(settle(), 0);
     nodenode* block = pieceAt(1, 1);
     nodenode* left = pieceAt(0, 1);
@@ -200,9 +226,13 @@ TEST_F(GravityScene, ABlockOverAnEmptyCellLetsANeighbourSlideIn) {
 
 TEST_F(GravityScene, ABlockOverARailedCellLeavesItEmpty) {
     // Both ways round either upper corner are railed off, and the block never falls.
-    build("o:? o:? o:?\n"
-          "o:? oLR:S2 o:?\n"
-          "o:? oLR:? o:?\n");
+    build("pieces\n"
+          "? ? ?\n"
+          "? S2 ?\n"
+          "? ? ?\n"
+          "rails\n"
+          ". LR\n"
+          ". LR");
     ASSERT_GT(settle(), 0);
     hit(1, 0);
     ASSERT_GT(settle(2000), 0);
@@ -212,13 +242,14 @@ TEST_F(GravityScene, ABlockOverARailedCellLeavesItEmpty) {
 }
 
 TEST_F(GravityScene, KeysLocksAndNetsStayPut) {
-    build("o:? o:? o:?\n"
-          "o:? o:3k o:?\n"
-          "o:? o:? o:?\n"
-          "o:? o:2n o:?\n"
-          "o:? o:? o:?\n"
-          "o:? o:4l o:?\n"
-          "o:? o:? o:?\n");
+    build("pieces\n"
+          "? ? ?\n"
+          "? 3k ?\n"
+          "? ? ?\n"
+          "? 2n ?\n"
+          "? ? ?\n"
+          "? 4l ?\n"
+          "? ? ?");
     ASSERT_GT(settle(), 0);
     nodenode* key = pieceAt(1, 5);
     nodenode* net = pieceAt(1, 3);
@@ -234,10 +265,11 @@ TEST_F(GravityScene, KeysLocksAndNetsStayPut) {
 }
 
 TEST_F(GravityScene, TwoGapsInOneColumnAreServedBottomFirst) {
-    build("o:?\n"
-          "o:?\n"
-          "o:?\n"
-          "o:?\n");
+    build("pieces\n"
+          "?\n"
+          "?\n"
+          "?\n"
+          "?");
     ASSERT_GT(settle(), 0);
     nodenode* third = pieceAt(0, 2);
     hit(0, 0);
@@ -269,8 +301,9 @@ TEST_F(GravityScene, TwoGapsInOneColumnAreServedBottomFirst) {
 }
 
 TEST_F(GravityScene, BothDiagonalsOpenTheFirstSideAlternates) {
-    build("o:? o:S1 o:?\n"
-          "o:? o o:?\n");
+    build("pieces\n"
+          "? S1 ?\n"
+          "? . ?");
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             if (nodenode* n = pieceAt(x, y)) n->busy = 0.0f; // as if they had grown in
@@ -286,7 +319,7 @@ TEST_F(GravityScene, BothDiagonalsOpenTheFirstSideAlternates) {
 }
 
 TEST_F(GravityScene, RemovedPieceClearsEverySlotThatHeldIt) {
-    build("o:1 oT"); // the railed cell never fills
+    build("pieces\n1 .\nrails\n. T"); // the railed cell never fills
     ASSERT_GT(settle(), 0);
     nodedata& from = rec.board[0][0];
     nodedata& to = rec.board[0][1];
@@ -338,7 +371,7 @@ TEST_F(GravityScene, SetTposAgainDuringALandingSnapsToTheCell) {
 }
 
 TEST_F(GravityScene, AnEmptyCellWaitsForItsIceToFinish) {
-    build("oT/2"); // railed shut, so the cell stays empty
+    build("tiles\no\nice\nI2\nrails\nT"); // railed shut, so the cell stays empty
     ASSERT_GT(settle(), 0);
     nodedata& c = rec.board[0][0];
     ASSERT_NE(c.ices.node, nullptr);
@@ -350,8 +383,12 @@ TEST_F(GravityScene, AnEmptyCellWaitsForItsIceToFinish) {
 }
 
 TEST_F(GravityScene, CensusCountsTheLiveNodes) {
-    build("o/2:3n o:4k o:5l o:S3\n"
-          "o/1:X4 o:M o:1r o:C\n");
+    build("pieces\n"
+          "3n 4k 5l S3\n"
+          "X4 M 1r C\n"
+          "ice\n"
+          "I2\n"
+          "I1");
     __vesk__::hArray<int, 9> census;
     _gettypecount(rec, census);
     const int want[9] = {4, 3, 1, 3, 1, 1, 1, 1, 1};

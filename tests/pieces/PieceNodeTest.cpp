@@ -383,7 +383,7 @@ TEST_F(PieceNode, ToneSparklesHalfOrFiveOfTheShownCopies) {
 }
 
 TEST_F(PieceNode, MarkersShadeOtherColoursKeysAndLocksIncluded) {
-    build("o:1 o:2 o:2k o:3l o:S2 o:C o\n");
+    build("pieces\n1 2 2k 3l S2 C .");
     nodettwo* two = nodettwo::create();
     board->addChild(two);
     two->rsShow({}, rec, 2);
@@ -420,7 +420,7 @@ TEST_F(PieceNode, GoalIcons) {
 }
 
 TEST_F(PieceNode, RefillPieceStandsInItsCellAtTheRightOrder) {
-    rec = piecestest::boardFromText("o");
+    rec = leveltest::board("tiles\no");
     rec.tagOpen[11] = 0;
     rec.resetSagaType();
     nodenode* n = createnodebypos(board, hPos(3, 8));
@@ -434,7 +434,7 @@ TEST_F(PieceNode, RefillPieceStandsInItsCellAtTheRightOrder) {
 // ---- building and redrawing -----------------------------------------------------------------------
 
 TEST_F(PieceNode, LevelStartBuildsEveryLayerAtItsOrder) {
-    build("= oT/2:3");
+    build("tiles\n= o\npieces\n. 3\nice\n. I2\nrails\n. T");
     const nodedata& bridge = rec.board[0][0];
     ASSERT_NE(bridge.back.node, nullptr);
     EXPECT_EQ(bridge.back.node->getLocalZOrder(), layerZ::tile);

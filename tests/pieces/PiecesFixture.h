@@ -20,7 +20,7 @@
 #include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZPlayer.h"
 #include "qzos/ui/QZParticle.h"
-#include "tests/pieces/BoardText.h"
+#include "tests/support/LevelBoard.h"
 #include "vesk/hTimer.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ protected:
     // Builds the board of `text` into the board layer with its gravity controller, as the play
     // scene does when it loads a level.
     void build(const std::string& text) {
-        rec = boardFromText(text);
+        rec = leveltest::board(text);
         rec.resetSagaType();
         dwon = nodedwon::create();
         board->addChild(dwon.get(), 5);
@@ -164,15 +164,16 @@ protected:
 
 // A full 7 x 9 board of random pieces.
 inline const char* fullBoard() {
-    return "o:? o:? o:? o:? o:? o:? o:?\n"
-           "o:? o:? o:? o:? o:? o:? o:?\n"
-           "o:? o:? o:? o:? o:? o:? o:?\n"
-           "o:? o:? o:? o:? o:? o:? o:?\n"
-           "o:? o:? o:? o:? o:? o:? o:?\n"
-           "o:? o:? o:? o:? o:? o:? o:?\n"
-           "o:? o:? o:? o:? o:? o:? o:?\n"
-           "o:? o:? o:? o:? o:? o:? o:?\n"
-           "o:? o:? o:? o:? o:? o:? o:?\n";
+    return "pieces\n"
+           "? ? ? ? ? ? ?\n"
+           "? ? ? ? ? ? ?\n"
+           "? ? ? ? ? ? ?\n"
+           "? ? ? ? ? ? ?\n"
+           "? ? ? ? ? ? ?\n"
+           "? ? ? ? ? ? ?\n"
+           "? ? ? ? ? ? ?\n"
+           "? ? ? ? ? ? ?\n"
+           "? ? ? ? ? ? ?";
 }
 
 } // namespace piecestest

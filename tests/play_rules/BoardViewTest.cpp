@@ -1,10 +1,11 @@
 // The rules' board view: live types from the nodes, the census, the rail-aware neighbour test,
 // and the special piece a chain creates.
-#include "BoardText.h"
 #include "board/NodeBinding.h"
 #include "play/ChainModel.h"
 #include "play/NewProp.h"
 #include "play/PlayBoard.h"
+#include "tests/play_rules/ScriptedRandom.h"
+#include "tests/support/LevelBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <vector>
 
 using namespace nodemove_rules;
-using boardtext::board;
+using leveltest::board;
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(BoardView, LiveBoardTakesTheNodesTypes) {
     binding.liveType = [](const nodenode* n) { return fakeTypes().at(n); };
     NodeBinding::install(binding);
 
-    nodegame g = board("X3~2 2~1 .");
+    nodegame g = board("pieces\nX3 2 .\nice\nI2 I1");
     g.board[0][0].saga.node = const_cast<nodenode*>(a); // the record says counter 3, the node 2
     g.board[0][0].ices.node = const_cast<nodenode*>(b); // the record says 2, the node 1
     g.board[0][2].back.node = const_cast<nodenode*>(tile);
@@ -52,9 +53,17 @@ TEST(BoardView, LiveBoardTakesTheNodesTypes) {
 
 TEST(BoardView, Census) {
     const nodegame g = board(
+        "tiles\n"
+        "o o o o o o o\n"
+        "o o o o o . o\n"
+        "=\n"
+        "pieces\n"
         "1k 2l 3n 4r M X2 S3\n"
-        "1~2 2w .~1 C S2 # 5\n"
-        "=");
+        "1 2w . C S2 . 5\n"
+        ".\n"
+        "ice\n"
+        "I2 . I1\n"
+        ".");
     auto c = gettypecount(g);
     const int want[9] = {
         7, // colour pieces: key, lock, netted, roped, 1, 2w, 5 (not the colour-free piece)
@@ -68,9 +77,17 @@ TEST(BoardView, Census) {
 
 TEST(BoardView, SagaTypeAndNeighbours) {
     const nodegame g = board(
-        ". 2 #\n"
-        "3k = C^L\n"
-        "S1 1 2");
+        "tiles\n"
+        "o o .\n"
+        "o = o\n"
+        "o o o\n"
+        "pieces\n"
+        ". 2\n"
+        "3k . C\n"
+        "S1 1 2\n"
+        "rails\n"
+        ". . L\n"
+        ".");
     struct Kind { hPos p; int want; } kindsCases[] = {
         {{0, 0}, 0}, {{1, 0}, 1}, {{0, 1}, 3}, {{2, 1}, 6}, {{1, 1}, 0}, {{2, 2}, 0}, {{0, 2}, 0}, {{-1, 0}, 0},
     };
@@ -92,10 +109,11 @@ TEST(BoardView, SagaTypeAndNeighbours) {
 
 TEST(NewProp, WhatAChainCreates) {
     const nodegame g = board(
+        "pieces\n"
         "2 2 2 2 2 2 2\n"
         "2 2 2 2 2 2 2");
-    const nodegame keyEnd = board("2 2 2 2 2k 2l");
-    const nodegame freeOnly = board("C C C C C C C\nC C C C C C C");
+    const nodegame keyEnd = board("pieces\n2 2 2 2 2k 2l");
+    const nodegame freeOnly = board("pieces\nC C C C C C C\nC C C C C C C");
     const std::vector<hPos> row = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
     const std::vector<hPos> up = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}};
     const std::vector<hPos> diag = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}};
@@ -124,7 +142,7 @@ TEST(NewProp, WhatAChainCreates) {
     };
     for (const Case& c : cases) {
         ChainModel chain;
-        RuleRandom rnd = boardtext::noRandom();
+        RuleRandom rnd = scripted::noRandom();
         for (const hPos& p : c.path) ASSERT_TRUE(chain.pushPos(p, *c.g, railNears(*c.g), rnd)) << c.why;
         auto got = upVnode(chain, c.leve, *c.g);
         if (c.kind == 0) {

@@ -1,6 +1,7 @@
 // The five boosters: when they are offered, their target tests and what each one hits.
-#include "BoardText.h"
 #include "play/BoosterRules.h"
+#include "tests/play_rules/ScriptedRandom.h"
+#include "tests/support/LevelBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <vector>
 
 using namespace nodemove_rules;
-using boardtext::board;
+using leveltest::board;
 
 namespace {
 
@@ -19,8 +20,8 @@ BoosterShot fire(int k, hPos at, const nodegame& g) { return fireBooster(k, at, 
 } // namespace
 
 TEST(Boosters, WhenEachIsOffered) {
-    const nodegame withMonster = board("M 1");
-    const nodegame without = board("1 1");
+    const nodegame withMonster = board("pieces\nM 1");
+    const nodegame without = board("pieces\n1 1");
     uint8_t on[32] = {}, off[32] = {};
     on[tags::monster] = 1;
     struct Case { int k, leve; const uint8_t* flags; const nodegame* g; bool want; } cases[] = {
@@ -35,7 +36,7 @@ TEST(Boosters, WhenEachIsOffered) {
 }
 
 TEST(Boosters, TargetTests) {
-    const nodegame g = board("1 3k M .~1 . C #");
+    const nodegame g = board("tiles\no o o o o o .\npieces\n1 3k M . . C\nice\n. . . I1");
     // Per cell (0..6): blocked for boosters 0, 1, 2; valid target for 0, 1, 2, 3.
     struct Case { int x; bool blocked[3]; bool valid[4]; } cases[] = {
         {0, {false, true, false}, {true, false, true, true}},    // a plain piece
@@ -56,9 +57,13 @@ TEST(Boosters, TargetTests) {
 
 TEST(Boosters, HammerHitsOneCellOrFiresWhatIsThere) {
     const nodegame g = board(
+        "pieces\n"
         "1 1 1 1\n"
-        "2 C 3h 4~1\n"
-        "1 1 1 .~2");
+        "2 C 3h 4\n"
+        "1 1 1 .\n"
+        "ice\n"
+        ". . . I1\n"
+        ". . . I2");
     BoosterShot plain = fire(booster::hammer, {0, 1}, g);
     EXPECT_EQ(cellsOf(plain.clear.tsPos), std::vector<hPos>({{0, 1}}));
     EXPECT_EQ(plain.clear.mark({0, 1}), tsMarkBit::booster);
@@ -81,6 +86,7 @@ TEST(Boosters, HammerHitsOneCellOrFiresWhatIsThere) {
 
 TEST(Boosters, MonstersColourAndColumn) {
     const nodegame g = board(
+        "pieces\n"
         "M 1 M\n"
         "2 3 2k 2w\n"
         "2 1 1 1 M");
@@ -96,10 +102,16 @@ TEST(Boosters, MonstersColourAndColumn) {
         << "the row-clearer among them fires, the monster above a target is hit; the key stays";
 
     const nodegame c = board(
-        ". .~1 .\n"
+        "pieces\n"
+        ". . .\n"
         "1 2h 1\n"
         "1 2n 1\n"
-        "1 3k 1");
+        "1 3k 1\n"
+        "ice\n"
+        ". I1\n"
+        ".\n"
+        ".\n"
+        ".");
     BoosterShot col = fire(booster::column, {1, 2}, c);
     EXPECT_EQ(col.linePos, std::vector<hPos>({{1, 1}, {1, 2}, {1, 3}})) << "pieces but the key, and bare ice";
     ASSERT_EQ(col.typeChanges.size(), 1u);
@@ -107,13 +119,13 @@ TEST(Boosters, MonstersColourAndColumn) {
     EXPECT_EQ(col.typeChanges[0].second.bits, pieceBits::wide | pieceBits::hide) << "a column-clearer fires as a cross";
     EXPECT_EQ(cellsOf(col.clear.tsPos), std::vector<hPos>({{1, 1}, {0, 2}, {1, 2}, {2, 2}, {1, 3}}));
 
-    const nodegame netted = board("1 2nh 1");
+    const nodegame netted = board("pieces\n1 2nh 1");
     EXPECT_TRUE(fire(booster::column, {1, 0}, netted).typeChanges.empty()) << "a netted piece gets no row prop";
 }
 
 TEST(Boosters, RecolourWave) {
-    const nodegame g = board("1 2k 3 C 4~1 S1 4n");
-    boardtext::Script s;
+    const nodegame g = board("pieces\n1 2k 3 C 4 S1 4n\nice\n. . . . I1");
+    scripted::Script s;
     s.units = {0.1f, 0.5f, 0.5f, 0.39f};
     s.bits = {true, false};
     s.colours = {1, 1, 2, /**/ 3, 3, 3, 3, 3, 3, /**/ 5, /**/ 4, 1};

@@ -1,7 +1,8 @@
 // The chain: which cells join and leave, release validity, and the props merged along the chain.
-#include "BoardText.h"
 #include "play/ChainModel.h"
 #include "play/PropMerge.h"
+#include "tests/play_rules/ScriptedRandom.h"
+#include "tests/support/LevelBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,14 @@
 #include <vector>
 
 using namespace nodemove_rules;
-using boardtext::board;
+using leveltest::board;
 
 namespace {
 
 // Pushes every cell of `path` in turn, as a finger visiting them would.
 ChainModel drag(const nodegame& g, const std::vector<hPos>& path) {
     ChainModel chain;
-    RuleRandom rnd = boardtext::noRandom();
+    RuleRandom rnd = scripted::noRandom();
     for (const hPos& p : path) chain.pushPos(p, g, railNears(g), rnd);
     return chain;
 }
@@ -38,24 +39,24 @@ TEST(ChainPush, WhoJoinsAndWhenTheChainIsLongEnough) {
         std::vector<hPos> chain;
         bool valid;
     } cases[] = {
-        {"two of one colour are too few", "2 2", {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}, false},
-        {"two with a colour-free piece", "2 C", {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}, true},
-        {"two colour-free pieces", "C C", {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}, true},
-        {"three always", "2 2 2", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {1, 0}, {2, 0}}, true},
-        {"another colour is refused", "2 3 2", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}}, false},
-        {"a roped first piece is refused", "2r 2 2", {{0, 0}, {1, 0}}, {{1, 0}}, false},
-        {"a roped later piece is refused", "2 2r 2", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}}, false},
-        {"keys and locks join their colour", "2k 2 2l", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {1, 0}, {2, 0}}, true},
-        {"a block never starts a chain", "S1 2 2", {{0, 0}, {1, 0}}, {{1, 0}}, false},
-        {"nor joins one of colour-free pieces", "C M C", {{0, 0}, {1, 0}}, {{0, 0}}, false},
-        {"a spider after colour-free pieces", "C C X3", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {1, 0}}, true},
-        {"only neighbours", "2 1 2", {{0, 0}, {2, 0}}, {{0, 0}}, false},
-        {"diagonal neighbours", "3 2\n2 3", {{0, 0}, {1, 1}}, {{0, 0}, {1, 1}}, false},
-        {"a rail closes the edge", "2^R 2 2", {{0, 0}, {1, 0}}, {{0, 0}}, false},
-        {"a diagonal railed both ways round", "3 2\n2^RT 3", {{0, 0}, {1, 1}}, {{0, 0}}, false},
-        {"a diagonal open one way round", "3 2\n2^R 3", {{0, 0}, {1, 1}}, {{0, 0}, {1, 1}}, false},
-        {"off the board is nothing", "2 2", {{-1, 0}, {0, 0}}, {{0, 0}}, false},
-        {"a hole holds nothing", "# 2", {{0, 0}}, {}, false},
+        {"two of one colour are too few", "pieces\n2 2", {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}, false},
+        {"two with a colour-free piece", "pieces\n2 C", {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}, true},
+        {"two colour-free pieces", "pieces\nC C", {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}, true},
+        {"three always", "pieces\n2 2 2", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {1, 0}, {2, 0}}, true},
+        {"another colour is refused", "pieces\n2 3 2", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}}, false},
+        {"a roped first piece is refused", "pieces\n2r 2 2", {{0, 0}, {1, 0}}, {{1, 0}}, false},
+        {"a roped later piece is refused", "pieces\n2 2r 2", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}}, false},
+        {"keys and locks join their colour", "pieces\n2k 2 2l", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {1, 0}, {2, 0}}, true},
+        {"a block never starts a chain", "pieces\nS1 2 2", {{0, 0}, {1, 0}}, {{1, 0}}, false},
+        {"nor joins one of colour-free pieces", "pieces\nC M C", {{0, 0}, {1, 0}}, {{0, 0}}, false},
+        {"a spider after colour-free pieces", "pieces\nC C X3", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {1, 0}}, true},
+        {"only neighbours", "pieces\n2 1 2", {{0, 0}, {2, 0}}, {{0, 0}}, false},
+        {"diagonal neighbours", "pieces\n3 2\n2 3", {{0, 0}, {1, 1}}, {{0, 0}, {1, 1}}, false},
+        {"a rail closes the edge", "pieces\n2 2 2\nrails\nR", {{0, 0}, {1, 0}}, {{0, 0}}, false},
+        {"a diagonal railed both ways round", "pieces\n3 2\n2 3\nrails\nRT", {{0, 0}, {1, 1}}, {{0, 0}}, false},
+        {"a diagonal open one way round", "pieces\n3 2\n2 3\nrails\nR", {{0, 0}, {1, 1}}, {{0, 0}, {1, 1}}, false},
+        {"off the board is nothing", "pieces\n2 2", {{-1, 0}, {0, 0}}, {{0, 0}}, false},
+        {"a hole holds nothing", "tiles\n. o\npieces\n. 2", {{0, 0}}, {}, false},
     };
     for (const Case& c : cases) {
         const nodegame g = board(c.text);
@@ -69,8 +70,8 @@ TEST(ChainPush, WhoJoinsAndWhenTheChainIsLongEnough) {
 }
 
 TEST(ChainPush, GoingBackLoopsAndTheSameCell) {
-    const nodegame g = board("2 2 2\n2 2 2");
-    RuleRandom rnd = boardtext::noRandom();
+    const nodegame g = board("pieces\n2 2 2\n2 2 2");
+    RuleRandom rnd = scripted::noRandom();
     const NearFn near = railNears(g);
 
     ChainModel one;
@@ -92,8 +93,8 @@ TEST(ChainPush, GoingBackLoopsAndTheSameCell) {
 }
 
 TEST(ChainPush, ColourFreePiecesLeaveTheColourOpen) {
-    const nodegame g = board("3\nC 2");
-    RuleRandom rnd = boardtext::noRandom();
+    const nodegame g = board("pieces\n3\nC 2");
+    RuleRandom rnd = scripted::noRandom();
     const NearFn near = railNears(g);
     ChainModel c;
     ASSERT_TRUE(c.pushPos({0, 0}, g, near, rnd));
@@ -109,9 +110,9 @@ TEST(ChainPush, ColourFreePiecesLeaveTheColourOpen) {
 }
 
 TEST(ChainPush, CountersFollowTheBoardPieces) {
-    const nodegame g = board("2w 2h 2b C 2wh");
+    const nodegame g = board("pieces\n2w 2h 2b C 2wh");
     ChainModel c;
-    RuleRandom rnd = boardtext::noRandom(); // W+H, WH+B, WHB+none, WHB+WH: no coin
+    RuleRandom rnd = scripted::noRandom(); // W+H, WH+B, WHB+none, WHB+WH: no coin
     const NearFn near = railNears(g);
     for (int x = 0; x < 5; ++x) ASSERT_TRUE(c.pushPos({x, 0}, g, near, rnd)) << x;
     EXPECT_EQ(c.lineWide, 2);
@@ -157,7 +158,7 @@ TEST(PropsMerge, TheWholeTable) {
         {"HB", {"HB/-", "WHB/-", "WHB/-", "WHB/-", "WHB/H", "WHB/H", "WHB/H", "WHB/HB"}},
         {"WHB", {"WHB/-", "WHB/H", "WHB/H", "WHB/H", "WHB/WH", "WHB/WH", "WHB/WH", "WHB/WHB"}},
     };
-    RuleRandom none = boardtext::noRandom();
+    RuleRandom none = scripted::noRandom();
     for (const auto& [prev, row] : table) {
         for (int i = 0; i < 8; ++i) {
             if (row[i] == "?") continue;
@@ -173,7 +174,7 @@ TEST(PropsMerge, TheWholeTable) {
 }
 
 TEST(PropsMerge, TwoBombsGiveABombAndARandomLine) {
-    boardtext::Script s;
+    scripted::Script s;
     s.bits = {true, false};
     RuleRandom rnd = s.random();
     EXPECT_EQ(mergeProps(pieceBits::bomb, pieceBits::bomb, rnd), (PropPair{propsFrom("HB"), 0}));
@@ -181,8 +182,8 @@ TEST(PropsMerge, TwoBombsGiveABombAndARandomLine) {
 }
 
 TEST(PropsMerge, RowClearerIntoRowClearerAndBack) {
-    const nodegame g = board("2w 2w 2");
-    RuleRandom rnd = boardtext::noRandom();
+    const nodegame g = board("pieces\n2w 2w 2");
+    RuleRandom rnd = scripted::noRandom();
     const NearFn near = railNears(g);
     ChainModel c;
     ASSERT_TRUE(c.pushPos({0, 0}, g, near, rnd));

@@ -1,8 +1,9 @@
 // The clear set: seeds, colour wipes, bombs, line sweeps and their conversions, blocks and spiders
 // next to the chain, the preview lists and the prop effects.
-#include "BoardText.h"
 #include "play/ChainModel.h"
 #include "play/ClearSet.h"
+#include "tests/play_rules/ScriptedRandom.h"
+#include "tests/support/LevelBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <vector>
 
 using namespace nodemove_rules;
-using boardtext::board;
+using leveltest::board;
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string picture(const std::set<hPos>& s, int rows) {
     return out;
 }
 
-ChainModel drag(const nodegame& g, const std::vector<hPos>& path, RuleRandom rnd = boardtext::noRandom()) {
+ChainModel drag(const nodegame& g, const std::vector<hPos>& path, RuleRandom rnd = scripted::noRandom()) {
     ChainModel chain;
     for (const hPos& p : path) EXPECT_TRUE(chain.pushPos(p, g, railNears(g), rnd)) << p.x << "," << p.y;
     return chain;
@@ -43,7 +44,7 @@ const std::vector<hPos> row0 = {{0, 0}, {1, 0}, {2, 0}};
 } // namespace
 
 TEST(ClearSet, PlainChainClearsItsCells) {
-    const nodegame g = board("2 2 2 1");
+    const nodegame g = board("pieces\n2 2 2 1");
     ClearSet cs = clearOf(g, row0);
     EXPECT_EQ(picture(cs.tsPos, 1), "X X X . . . .\n");
     for (const hPos& p : row0) EXPECT_EQ(cs.mark(p), tsMarkBit::hit);
@@ -55,6 +56,7 @@ TEST(ClearSet, PlainChainClearsItsCells) {
 
 TEST(ClearSet, RowClearerConvertsAnotherIntoAColumnClearer) {
     const nodegame g = board(
+        "pieces\n"
         "1 1 1 1 1 4 1\n"
         "1 1 1 1 1 1 1\n"
         "2w 2 2 3 1 4w 1");
@@ -76,6 +78,7 @@ TEST(ClearSet, TheSameRowIsNeverSweptTwice) {
     // The head fires a cross; three more row props lie in rows 0 and 1; all of them turn into
     // column props when their row is swept, and every column they stand in is swept once.
     const nodegame g = board(
+        "pieces\n"
         "1 1 1 1 1 1 1\n"
         "5w 1 1 3w 1 1 1w\n"
         "2w 2w 2 3w 1 4w 1");
@@ -96,6 +99,7 @@ TEST(ClearSet, TheSameRowIsNeverSweptTwice) {
 TEST(ClearSet, ColourFreeWipes) {
     struct Case { const char* name; const char* text; std::vector<hPos> path; const char* want; std::vector<int> colours; } cases[] = {
         {"one colour-free and two of colour 3 wipe colour 3",
+         "pieces\n"
          "3 1 3k 2 . 3n\n"
          "C 3 3 1 3 2",
          row0,
@@ -103,13 +107,20 @@ TEST(ClearSet, ColourFreeWipes) {
          "X X X . X . .\n",
          {3}},
         {"two colour-free pieces wipe everything but keys and locks",
-         "C C 2 3k 4l .\n"
-         "1 S2 .~1 X3 . #",
+         "tiles\n"
+         "o o o o o o\n"
+         "o o o o o .\n"
+         "pieces\n"
+         "C C 2 3k 4l\n"
+         "1 S2 . X3\n"
+         "ice\n"
+         ". . I1",
          {{0, 1}, {1, 1}},
          "X X X . . . .\n"
          "X X X X . . .\n",
          {6}},
         {"a bomb next to a colour-free piece: that piece wipes the bomb's colour",
+         "pieces\n"
          "2 C 4 4 . 3\n"
          "2b 2 2 1 4 2",
          row0,
@@ -117,6 +128,7 @@ TEST(ClearSet, ColourFreeWipes) {
          "X X X X . X .\n",
          {2}},
         {"a colour-free piece in a chain of two wipes its partner's colour",
+         "pieces\n"
          "1 1 . 5\n"
          "C 5 . 1",
          {{0, 0}, {1, 0}},
@@ -136,6 +148,7 @@ TEST(ClearSet, ColourFreeWipes) {
 
 TEST(ClearSet, PreviewOfTheWipedColour) {
     const nodegame one = board(
+        "pieces\n"
         "3 1 3k 2 . 3n\n"
         "C 3 3 1 3 2");
     ClearSet cs = clearOf(one, row0);
@@ -143,8 +156,11 @@ TEST(ClearSet, PreviewOfTheWipedColour) {
     EXPECT_EQ(colourWipedCells(one, cs), want) << "pieces of colour 3, the key left out";
 
     const nodegame all = board(
+        "pieces\n"
         "C C 2 3k 4l .\n"
-        "1 S2 .~1 X3 M C");
+        "1 S2 . X3 M C\n"
+        "ice\n"
+        ". . I1");
     ClearSet everything = clearOf(all, {{0, 1}, {1, 1}});
     want = {{0, 0}, {1, 0}, {3, 0}, {4, 0}, {2, 1}};
     EXPECT_EQ(colourWipedCells(all, everything), want) << "colour pieces, blocks, spiders, monsters";
@@ -152,13 +168,13 @@ TEST(ClearSet, PreviewOfTheWipedColour) {
 
 TEST(ClearSet, BlocksAndMonstersNextToTheChain) {
     struct Case { const char* name; const char* text; const char* want; } cases[] = {
-        {"above and beside, not across a rail", "S1 . M\n2 2 2^T S3",
+        {"above and beside, not across a rail", "pieces\nS1 . M\n2 2 2 S3\nrails\n. . T",
          "X . . . . . .\n"
          "X X X X . . .\n"},
-        {"a netted chain piece hits nothing around it", "S1 . .\n2n 2 2",
+        {"a netted chain piece hits nothing around it", "pieces\nS1 . .\n2n 2 2",
          ". . . . . . .\n"
          "X X X . . . .\n"},
-        {"diagonals do not count", ". . . S1\n2 2 2 .",
+        {"diagonals do not count", "pieces\n. . . S1\n2 2 2 .",
          ". . . . . . .\n"
          "X X X . . . .\n"},
     };
@@ -170,6 +186,7 @@ TEST(ClearSet, BlocksAndMonstersNextToTheChain) {
 
 TEST(ClearSet, SpidersNextToTheSetOnlyWithTheirFlag) {
     const nodegame g = board(
+        "pieces\n"
         "X2 . . X1 . X5\n"
         "2 2 2 S1 X3 .");
     ClearSet on = clearOf(g, row0, true);
@@ -184,7 +201,7 @@ TEST(ClearSet, SpidersNextToTheSetOnlyWithTheirFlag) {
 }
 
 TEST(ClearSet, KeysAndLocksAreSweptButNeverJoin) {
-    const nodegame g = board("2w 2 2 3k 3l 1");
+    const nodegame g = board("pieces\n2w 2 2 3k 3l 1");
     ClearSet cs = clearOf(g, row0);
     EXPECT_EQ(picture(cs.tsPos, 1), "X X X . . X .\n");
     EXPECT_EQ(cs.mark({3, 0}), tsMarkBit::hit);
@@ -193,6 +210,7 @@ TEST(ClearSet, KeysAndLocksAreSweptButNeverJoin) {
 
 TEST(ClearSet, BombWithALineSweepsThreeLines) {
     const nodegame g = board(
+        "pieces\n"
         "1 1 1 1 1 1 1\n"
         "1 1 1 1 1 1 1\n"
         "2b 2w 2 1 1 1 1\n"
@@ -211,9 +229,16 @@ TEST(ClearSet, BombWithALineSweepsThreeLines) {
 
 TEST(ClearSet, BombHitsItsBlockAndSkipsHoles) {
     const nodegame g = board(
-        "1 1 # 1\n"
+        "tiles\n"
+        "o o . o\n"
+        "o o o o\n"
+        "o o o o\n"
+        "pieces\n"
+        "1 1 . 1\n"
         "2b 2 2 1\n"
-        ". 1 1~2 1");
+        ". 1 1 1\n"
+        "ice\n"
+        ". . I2");
     ClearSet cs = clearOf(g, {{0, 1}, {1, 1}, {2, 1}});
     // The bomb travelled to the head (2,1): its eight neighbours, the hole marked but not set.
     EXPECT_EQ(picture(cs.tsPos, 3),
@@ -224,7 +249,7 @@ TEST(ClearSet, BombHitsItsBlockAndSkipsHoles) {
 }
 
 TEST(ClearSet, OneCellOfASweep) {
-    const nodegame g = board("2 C S2 3k .~1 . #");
+    const nodegame g = board("tiles\no o o o o o .\npieces\n2 C S2 3k\nice\n. . . . I1");
     const int W = 0x10, H = 0x20, B = 0x40;
     // A queued prop meets a sweep along one of its lines.
     struct Queued { int f; bool row; int want; } queued[] = {
@@ -269,9 +294,17 @@ TEST(ClearSet, OneCellOfASweep) {
 
 TEST(ClearSet, PropEffectsDrawEachLineOnce) {
     const nodegame g = board(
-        "# 1 1 1 # . .\n"
-        "# 2 2 2 1~1 # #\n"
-        "# 1 1 1 . . .");
+        "tiles\n"
+        ". o o o . o o\n"
+        ". o o o o . .\n"
+        ". o o o o o o\n"
+        "pieces\n"
+        ". 1 1 1\n"
+        ". 2 2 2 1\n"
+        ". 1 1 1\n"
+        "ice\n"
+        ". . . . I1\n"
+        ".");
     PropEffectLines lines;
     auto row = removerPropPart(g, 0x10 | 0x8000, {2, 1}, lines);
     ASSERT_EQ(row.size(), 1u);

@@ -1,10 +1,11 @@
 // The removal: multiplier, scoring through the level counters, keys and locks, what a hit does to
 // each cell, the goal an item flies to, the recount and the goal countdown.
-#include "BoardText.h"
 #include "board/nodecont.h"
 #include "play/ChainModel.h"
 #include "play/ClearSet.h"
 #include "play/RemovalRules.h"
+#include "tests/play_rules/ScriptedRandom.h"
+#include "tests/support/LevelBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <vector>
 
 using namespace nodemove_rules;
-using boardtext::board;
+using leveltest::board;
 
 namespace {
 
@@ -27,7 +28,7 @@ struct Removal {
 
     Removal(const char* text, const std::vector<hPos>& path, int moves = 20, int addMoves = 0, bool isOver = false)
         : g(board(text)) {
-        RuleRandom rnd = boardtext::noRandom();
+        RuleRandom rnd = scripted::noRandom();
         for (const hPos& p : path) EXPECT_TRUE(chain.pushPos(p, g, railNears(g), rnd));
         cs = resetTsPos(g, chain, false, railNears(g));
         RemovalHits sim = boardHits(g, counters);
@@ -49,7 +50,7 @@ struct Removal {
 } // namespace
 
 TEST(Removal, ThreeOfColourTwoScore132) {
-    Removal r("2 2 2 1", {{0, 0}, {1, 0}, {2, 0}});
+    Removal r("pieces\n2 2 2 1", {{0, 0}, {1, 0}, {2, 0}});
     EXPECT_EQ(r.out.rcont, (RcontArgs{3, 3}));
     EXPECT_EQ(r.counters.score, 132) << "4*3 + 2*3 from the chain, then 38 for each piece at 1.0";
     EXPECT_EQ(r.counters.tagCount[2], 3);
@@ -80,7 +81,7 @@ TEST(Removal, MultiplierDuringPlayAndBonusTime) {
 }
 
 TEST(Removal, TwoKeysAndOneLockRemoveOneKeyAndTheLock) {
-    Removal r("2k 2k 2l", {{0, 0}, {1, 0}, {2, 0}});
+    Removal r("pieces\n2k 2k 2l", {{0, 0}, {1, 0}, {2, 0}});
     EXPECT_EQ(r.out.keysLocks, std::vector<hPos>({{0, 0}, {2, 0}}));
     EXPECT_EQ(r.g.board[0][0].saga.kind, 0);
     EXPECT_TRUE(r.g.board[0][1].saga.isKeys()) << "the second key stays";
@@ -94,22 +95,22 @@ TEST(Removal, TwoKeysAndOneLockRemoveOneKeyAndTheLock) {
 
 TEST(Removal, WhatAHitDoesToEachCell) {
     struct Case { const char* why; const char* text; std::vector<hPos> path; std::vector<std::string> log; const char* after; } cases[] = {
-        {"a piece on ice takes one ice layer with it", "2 2 2~2", {{0, 0}, {1, 0}, {2, 0}},
+        {"a piece on ice takes one ice layer with it", "pieces\n2 2 2\nice\n. . I2", {{0, 0}, {1, 0}, {2, 0}},
          {"fly piece (0,0)", "hit piece (0,0)", "fly piece (1,0)", "hit piece (1,0)", "fly piece (2,0)", "hit piece (2,0)",
           "fly ice (2,0)", "hit ice (2,0)"},
-         ". . .~1"},
-        {"a block on ice loses a hit point and leaves the ice", "2 2 2 S2~1", {{0, 0}, {1, 0}, {2, 0}},
+         "tiles\no o o\nice\n. . I1"},
+        {"a block on ice loses a hit point and leaves the ice", "pieces\n2 2 2 S2\nice\n. . . I1", {{0, 0}, {1, 0}, {2, 0}},
          {"fly piece (0,0)", "hit piece (0,0)", "fly piece (1,0)", "hit piece (1,0)", "fly piece (2,0)", "hit piece (2,0)",
           "fly piece (3,0)", "hit piece (3,0)"},
-         ". . . S1~1"},
-        {"a netted piece loses its net and props and stays", "2w 2 2 3nh", {{0, 0}, {1, 0}, {2, 0}},
+         "pieces\n. . . S1\nice\n. . . I1"},
+        {"a netted piece loses its net and props and stays", "pieces\n2w 2 2 3nh", {{0, 0}, {1, 0}, {2, 0}},
          {"fly piece (0,0)", "hit piece (0,0)", "fly piece (1,0)", "hit piece (1,0)", "fly piece (2,0)", "hit piece (2,0)",
           "fly piece (3,0)", "hit piece (3,0)"},
-         ". . . 3"},
-        {"swept bare ice is hit, an empty cell is not", "2w 2 2 .~1 .", {{0, 0}, {1, 0}, {2, 0}},
+         "pieces\n. . . 3"},
+        {"swept bare ice is hit, an empty cell is not", "pieces\n2w 2 2 . .\nice\n. . . I1", {{0, 0}, {1, 0}, {2, 0}},
          {"fly piece (0,0)", "hit piece (0,0)", "fly piece (1,0)", "hit piece (1,0)", "fly piece (2,0)", "hit piece (2,0)",
           "fly ice (3,0)", "hit ice (3,0)"},
-         ". . . . ."},
+         "tiles\no o o o o"},
     };
     for (const Case& c : cases) {
         Removal r(c.text, c.path);
@@ -121,7 +122,7 @@ TEST(Removal, WhatAHitDoesToEachCell) {
             EXPECT_EQ(r.g.board[0][x].ices.bits, want.board[0][x].ices.bits) << c.why << " x " << x;
         }
     }
-    Removal netted("2w 2 2 3nh", {{0, 0}, {1, 0}, {2, 0}});
+    Removal netted("pieces\n2w 2 2 3nh", {{0, 0}, {1, 0}, {2, 0}});
     EXPECT_EQ(netted.counters.tagCount[tags::nets], 1);
     EXPECT_EQ(netted.counters.tagCount[3], 0) << "a netted piece counts as a net only";
     EXPECT_TRUE(netted.out.propSound) << "a row prop fired";
@@ -166,7 +167,7 @@ TEST(Removal, TheGoalAnItemFliesTo) {
     const std::vector<int> colourOnly = {3};
     EXPECT_EQ(isTagetByType({3, 0x100}, colourOnly, c), -1) << "a netted piece never flies to its colour";
 
-    const nodegame g = board("2 .~1 3~1 .");
+    const nodegame g = board("pieces\n2 . 3 .\nice\n. I1 I1");
     EXPECT_EQ(isTagetByPos(g, {1, 0}, goals, c), 3) << "an empty cell with ice";
     EXPECT_EQ(isTagetByPos(g, {2, 0}, goals, c), -1) << "the piece decides, not the ice under it";
     EXPECT_EQ(isTagetByPos(g, {3, 0}, goals, c), -1);

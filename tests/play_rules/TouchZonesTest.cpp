@@ -1,7 +1,8 @@
 // The move handler's geometry: centre zone, middle lines, corner zones and the two passes.
-#include "BoardText.h"
 #include "play/ChainModel.h"
 #include "play/TouchZones.h"
+#include "tests/play_rules/ScriptedRandom.h"
+#include "tests/support/LevelBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <string>
 
 using namespace nodemove_rules;
-using boardtext::board;
+using leveltest::board;
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
 TEST_F(TouchZones, CentreZoneIsFortyUnits) {
     // Head (1,1); the finger in the lower-left corner area of the diagonal cell (2,2), whose
     // colour does not match, so that leaving the centre zone stops the pass.
-    const nodegame g = board(". . 3\n. 2 .\n. . .");
+    const nodegame g = board("pieces\n. . 3\n. 2 .\n. . .");
     struct Case { float dx, dy; std::optional<hPos> want; } cases[] = {
         {-23.4f, -31.2f, hPos(2, 2)}, // 39 units: the centre zone takes the cell whatever it holds
         {-24.0f, -32.0f, std::nullopt}, // 40 units: a corner zone
@@ -51,7 +52,7 @@ TEST_F(TouchZones, CentreZoneIsFortyUnits) {
 
 TEST_F(TouchZones, MiddleLinesAreThirteenUnits) {
     // Head (1,1), chain colour 2; (2,1) holds another colour, (2,2) and (1,2) match.
-    const nodegame g = board(". 2 2 .\n. 2 3 .\n. . . .");
+    const nodegame g = board("pieces\n. 2 2 .\n. 2 3 .\n. . . .");
     struct Case { hPos cell; float dx, dy; std::optional<hPos> want; const char* why; } cases[] = {
         {{3, 1}, 12.0f, 39.0f, hPos(2, 1), "two columns away on the middle line: one step toward it"},
         {{3, 1}, 13.0f, 39.0f, std::nullopt, "13 units off the line is a corner: horizontal, (2,1) does not match"},
@@ -70,21 +71,21 @@ TEST_F(TouchZones, CornerZoneRatios) {
     // Head (1,1). E is the finger's offset from the head's centre; all of these lie in a corner
     // zone of the cell under the finger.
     struct Case { const char* text; int lineType; float ex, ey; std::optional<hPos> want; const char* why; } cases[] = {
-        {". 2 2\n. 2 2\n. . .", 2, 110.0f, 40.0f, hPos(2, 1), "ratio 2.75: clearly horizontal"},
-        {". 2 2\n. 2 2\n. . .", 2, 100.0f, 40.0f, std::nullopt, "ratio 2.5 exactly: undecided"},
-        {". 2 2\n. 2 2\n. . .", 2, 40.0f, 110.0f, hPos(1, 2), "ratio 0.36: clearly vertical"},
-        {". 2 2\n. 2 2\n. . .", 2, 40.0f, 100.0f, std::nullopt, "ratio 0.4 exactly: undecided"},
-        {". 2 2\n. 2 2\n. . .", 2, 50.0f, 50.0f, std::nullopt, "ratio 1 with both ways matching: wait"},
-        {". 3 2\n. 2 3\n. . .", 2, 50.0f, 50.0f, hPos(2, 2), "neither way matches: the diagonal"},
-        {". 2 3\n. 2 3\n. . .", 2, 50.0f, 50.0f, std::nullopt, "the diagonal does not match"},
-        {". 2 C\n. 2 2\n. . .", 2, 50.0f, 50.0f, std::nullopt, "a colour-free diagonal matches; both ways too"},
-        {". 2 .\n. 2 2\n. . .", 2, 50.0f, 45.0f, hPos(2, 1), "empty diagonal, more horizontal: the side cell"},
-        {". 2 .\n. 2 2\n. . .", 2, 45.0f, 50.0f, hPos(1, 2), "empty diagonal, more vertical: the upper cell"},
-        {". . 2\n. C .\n. . .", 6, 50.0f, 50.0f, hPos(2, 2), "colour-free chain, both ways empty: the diagonal"},
-        {". 3 2\n. C .\n. . .", 6, 50.0f, 50.0f, std::nullopt, "colour-free chain, a way holds a piece: stop"},
-        {". 2 2\n. 2 2\n. . .", 2, 43.8f, 43.8f, std::nullopt, "within 62 units of the head: stay"},
-        {". 3 2\n. 2 3\n. . .", 2, 44.0f, 44.0f, hPos(2, 2), "just beyond 62 units"},
-        {"2 3 .\n3 2 .\n. . .", 2, -50.0f, 50.0f, hPos(0, 2), "up-left"},
+        {"pieces\n. 2 2\n. 2 2\n. . .", 2, 110.0f, 40.0f, hPos(2, 1), "ratio 2.75: clearly horizontal"},
+        {"pieces\n. 2 2\n. 2 2\n. . .", 2, 100.0f, 40.0f, std::nullopt, "ratio 2.5 exactly: undecided"},
+        {"pieces\n. 2 2\n. 2 2\n. . .", 2, 40.0f, 110.0f, hPos(1, 2), "ratio 0.36: clearly vertical"},
+        {"pieces\n. 2 2\n. 2 2\n. . .", 2, 40.0f, 100.0f, std::nullopt, "ratio 0.4 exactly: undecided"},
+        {"pieces\n. 2 2\n. 2 2\n. . .", 2, 50.0f, 50.0f, std::nullopt, "ratio 1 with both ways matching: wait"},
+        {"pieces\n. 3 2\n. 2 3\n. . .", 2, 50.0f, 50.0f, hPos(2, 2), "neither way matches: the diagonal"},
+        {"pieces\n. 2 3\n. 2 3\n. . .", 2, 50.0f, 50.0f, std::nullopt, "the diagonal does not match"},
+        {"pieces\n. 2 C\n. 2 2\n. . .", 2, 50.0f, 50.0f, std::nullopt, "a colour-free diagonal matches; both ways too"},
+        {"pieces\n. 2 .\n. 2 2\n. . .", 2, 50.0f, 45.0f, hPos(2, 1), "empty diagonal, more horizontal: the side cell"},
+        {"pieces\n. 2 .\n. 2 2\n. . .", 2, 45.0f, 50.0f, hPos(1, 2), "empty diagonal, more vertical: the upper cell"},
+        {"pieces\n. . 2\n. C .\n. . .", 6, 50.0f, 50.0f, hPos(2, 2), "colour-free chain, both ways empty: the diagonal"},
+        {"pieces\n. 3 2\n. C .\n. . .", 6, 50.0f, 50.0f, std::nullopt, "colour-free chain, a way holds a piece: stop"},
+        {"pieces\n. 2 2\n. 2 2\n. . .", 2, 43.8f, 43.8f, std::nullopt, "within 62 units of the head: stay"},
+        {"pieces\n. 3 2\n. 2 3\n. . .", 2, 44.0f, 44.0f, hPos(2, 2), "just beyond 62 units"},
+        {"pieces\n2 3 .\n3 2 .\n. . .", 2, -50.0f, 50.0f, hPos(0, 2), "up-left"},
     };
     for (const Case& c : cases) {
         const nodegame g = board(c.text);
@@ -94,15 +95,15 @@ TEST_F(TouchZones, CornerZoneRatios) {
 }
 
 TEST_F(TouchZones, CornerTowardTheBoardEdgeStops) {
-    const nodegame g = board("2 2\n2 2");
+    const nodegame g = board("pieces\n2 2\n2 2");
     // Head (1,0), finger below and right of the board: the diagonal cell (2,-1) is off the board.
     const eng::Vec2 P = __vesk__::ptp(hPos(1, 0)) + eng::Vec2(50.0f, -50.0f);
     EXPECT_EQ(str(moveTarget(P, {1, 0}, 2, g)), "stop");
 }
 
 TEST_F(TouchZones, AFastFingerGainsTwoCellsInOneEvent) {
-    const nodegame g = board("2 2 2 2");
-    RuleRandom rnd = boardtext::noRandom();
+    const nodegame g = board("pieces\n2 2 2 2");
+    RuleRandom rnd = scripted::noRandom();
     const NearFn near = railNears(g);
     // The finger lands on the middle line of (2,0), two cells from the head (0,0).
     const eng::Vec2 P = at({2, 0}, 0.0f, 41.0f);
@@ -127,7 +128,7 @@ TEST_F(TouchZones, AFastFingerGainsTwoCellsInOneEvent) {
 }
 
 TEST_F(TouchZones, PointsLeftOrBelowTheBoardMapToNegativeCells) {
-    const nodegame g = board("2 2");
+    const nodegame g = board("pieces\n2 2");
     const eng::Vec2 below = __vesk__::ptp_opos + eng::Vec2(10.0f, -0.1f);
     EXPECT_EQ(__vesk__::ptp(below), hPos(0, -1));
     int tries = 0;

@@ -1,13 +1,14 @@
 // The turn effects after a move: monsters spread, ropes hop, spiders count down and burst.
-#include "BoardText.h"
 #include "play/TurnRules.h"
+#include "tests/play_rules/ScriptedRandom.h"
+#include "tests/support/LevelBoard.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace nodemove_rules;
-using boardtext::board;
+using leveltest::board;
 
 namespace {
 
@@ -17,17 +18,18 @@ const uint8_t noFlags[32] = {};
 
 TEST(TurnEffects, MonstersSpreadOnlyAfterAMoveThatDestroyedNone) {
     nodegame g = board(
+        "pieces\n"
         "2n 2w 1\n"
         "M 2 2k 3");
     TurnState state;
-    RuleRandom none = boardtext::noRandom();
+    RuleRandom none = scripted::noRandom();
 
     TurnOutcome first = upExNode(g, state, noFlags, none);
     EXPECT_FALSE(first.newMonster) << "the count changed (from nothing): no spread";
     EXPECT_EQ(state.lastMonsters, 1);
     EXPECT_FALSE(first.animated) << "nothing to wait for: idle at once";
 
-    boardtext::Script s;
+    scripted::Script s;
     s.nexts = {0};
     RuleRandom rnd = s.random();
     TurnOutcome second = upExNode(g, state, noFlags, rnd);
@@ -49,7 +51,7 @@ TEST(TurnEffects, MonstersSpreadOnlyAfterAMoveThatDestroyedNone) {
     EXPECT_EQ(*fourth.newMonster, hPos(1, 1));
 
     // A move that destroyed a monster: no spread this turn, the next one may.
-    nodegame h = board("M 2 M 2");
+    nodegame h = board("pieces\nM 2 M 2");
     TurnState two;
     two.lastMonsters = 3;
     EXPECT_FALSE(upExNode(h, two, noFlags, none).newMonster);
@@ -64,11 +66,12 @@ TEST(TurnEffects, ASpiderAtOneBurstsAndNetsItsNeighbours) {
     struct Case { bool coin; std::size_t nets; } cases[] = {{false, 3}, {true, 2}};
     for (const Case& c : cases) {
         nodegame g = board(
+            "pieces\n"
             "2 2 2\n"
             "2 X1 2k\n"
             "3 2n 2");
         TurnState state;
-        boardtext::Script s;
+        scripted::Script s;
         s.bits = {c.coin};
         s.nexts = {0, 2, 0};
         RuleRandom rnd = s.random();
@@ -84,9 +87,9 @@ TEST(TurnEffects, ASpiderAtOneBurstsAndNetsItsNeighbours) {
         EXPECT_TRUE(out.animated);
     }
 
-    nodegame counting = board("X3 1");
+    nodegame counting = board("pieces\nX3 1");
     TurnState state;
-    RuleRandom none = boardtext::noRandom();
+    RuleRandom none = scripted::noRandom();
     TurnOutcome out = upExNode(counting, state, noFlags, none);
     ASSERT_EQ(out.countdowns.size(), 1u);
     EXPECT_EQ(out.countdowns[0].value, 2);
@@ -96,11 +99,12 @@ TEST(TurnEffects, ASpiderAtOneBurstsAndNetsItsNeighbours) {
 
 TEST(TurnEffects, RopesHopAndASpiderSeesTheNewOnes) {
     nodegame g = board(
+        "pieces\n"
         "2 2 2\n"
         "2 X1 2k\n"
         "2r 2n 2");
     TurnState state;
-    boardtext::Script s;
+    scripted::Script s;
     // Ropes: piece 2 of the collected list (2,0) fits; the rope it replaces is the only one.
     // Spider: 3 nets; candidates (0,0) (0,1) (0,2) (1,2) (2,2) - (0,0) let go, (2,0) now roped.
     s.nexts = {2, 0, 0, 2, 0};
@@ -120,10 +124,10 @@ TEST(TurnEffects, RopesHopAndASpiderSeesTheNewOnes) {
 TEST(TurnEffects, ARopeFoundOnlyAtTheFifteenthDrawIsNotTaken) {
     struct Case { int fitAt; bool taken; int draws; } cases[] = {{14, true, 15}, {15, false, 62 * 15}};
     for (const Case& c : cases) {
-        nodegame g = board("2r 2");
+        nodegame g = board("pieces\n2r 2");
         TurnState state;
         int calls = 0;
-        RuleRandom rnd = boardtext::noRandom();
+        RuleRandom rnd = scripted::noRandom();
         rnd.next = [&] { return ++calls == c.fitAt ? 1 : 0; }; // 0 is the roped piece, 1 the plain one
         TurnOutcome out = upExNode(g, state, noFlags, rnd);
         EXPECT_EQ(calls, c.draws) << c.fitAt;
@@ -135,16 +139,16 @@ TEST(TurnEffects, ARopeFoundOnlyAtTheFifteenthDrawIsNotTaken) {
 }
 
 TEST(TurnEffects, NothingToDo) {
-    nodegame blocks = board("M X2 S1");
+    nodegame blocks = board("pieces\nM X2 S1");
     TurnState state;
     state.lastMonsters = 1;
-    RuleRandom none = boardtext::noRandom();
+    RuleRandom none = scripted::noRandom();
     TurnOutcome out = upExNode(blocks, state, noFlags, none);
     EXPECT_TRUE(out.noColour) << "no coloured piece: idle at once";
     EXPECT_EQ(state.lastMonsters, 1);
     EXPECT_EQ(blocks.board[0][1].saga.bits, 2u) << "the spider did not count down";
 
-    nodegame plain = board("1 2 3");
+    nodegame plain = board("pieces\n1 2 3");
     out = upExNode(plain, state, noFlags, none);
     EXPECT_FALSE(out.noColour);
     EXPECT_FALSE(out.animated);
