@@ -187,6 +187,8 @@ public:
     void hinttest();
     // The per-frame guide driver: the hand and the tips.
     void uphintsp(float dt);
+    void moveGuideHand();
+    void showGuideTip();
     // Ends guided mode.
     void _endhint();
     // The guide's part of a touch that began on cell T. `taken`: the guide used it and nothing else

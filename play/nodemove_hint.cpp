@@ -57,6 +57,41 @@ struct Tip {
     bool children = false;
 };
 
+// The tip of the lesson on map index `leve` at step `st` (no name: none). `steps` are the
+// lesson's chains as the guide holds them.
+Tip tipFor(int leve, int st, const std::vector<std::vector<hPos>>& steps) {
+    Tip tip;
+    switch (leve) {
+    case 0: tip = st == 0 ? Tip{"p26-01.png", 1} : st == 1 ? Tip{"p26-01-01.png", 1} : Tip{"p26-01-02.png", 6, true}; break;
+    case 2:
+        tip = st == 0   ? Tip{"p26-02.png", 3}
+              : st == 1 ? Tip{"p26-02-01.png", 1}
+              : st == 2 ? Tip{"p26-02-02.png", 6}
+                        : Tip{"p26-02-03.png", 3};
+        break;
+    case 4: tip = st == 0 ? Tip{"p26-03.png", 1} : Tip{"p26-03-01.png", 1}; break;
+    case 5: tip = Tip{"p26-04.png", 6, true}; break;
+    case 6:
+        if (st == 0) {
+            tip = Tip{"p26-05.png", 0};
+        } else if (steps.size() == 2 && steps[1].size() >= 2) {
+            // The step links the rainbow piece with one neighbour: its own card says two will do
+            // (the card of level 0's first chain asks for three).
+            const int r = steps[1][0].y;
+            tip = Tip{"p26-05-01.png", r > 3 ? r - 3 : r + 3};
+        }
+        break;
+    case 8: tip = Tip{"p26-06.png", 0}; break;
+    case 12: tip = Tip{"p26-07.png", 3}; break;
+    case 14: tip = Tip{"p26-01.png", 1}; break;
+    case 17: tip = Tip{"p26-08.png", 3}; break;
+    case 30: tip = Tip{"p26-09.png", 1}; break;
+    case 33: tip = st == 0 ? Tip{"p26-10.png", 7} : Tip{}; break;
+    default: break;
+    }
+    return tip;
+}
+
 } // namespace
 
 // ---- set-up ---------------------------------------------------------------------------------------
@@ -144,6 +179,13 @@ void nodemove::hinttest() {
 
 void nodemove::uphintsp(float) {
     if (!isGuide) return;
+    moveGuideHand();
+    showGuideTip();
+}
+
+// The hand of the current step: tapping the booster lesson's targets, swinging between level 6's
+// colour-free piece and a neighbour, or drawing the step's chain; again whenever it is done.
+void nodemove::moveGuideHand() {
     const auto centreOf = [this](const hPos& p) { return pointIn(this, boardNode, __vesk__::ptp(p)); };
     const bool booster = lessonBooster(leve) >= 0;
 
@@ -190,38 +232,12 @@ void nodemove::uphintsp(float) {
         run.push_back(eng::CallFunc::create([this] { guideState = 0; }));
         guideHand->runAction(eng::Sequence::create(run));
     }
+}
 
-    // The tip for this level and step; replaced only when another one is wanted.
-    Tip tip;
-    const int st = guideStep;
-    switch (leve) {
-    case 0: tip = st == 0 ? Tip{"p26-01.png", 1} : st == 1 ? Tip{"p26-01-01.png", 1} : Tip{"p26-01-02.png", 6, true}; break;
-    case 2:
-        tip = st == 0   ? Tip{"p26-02.png", 3}
-              : st == 1 ? Tip{"p26-02-01.png", 1}
-              : st == 2 ? Tip{"p26-02-02.png", 6}
-                        : Tip{"p26-02-03.png", 3};
-        break;
-    case 4: tip = st == 0 ? Tip{"p26-03.png", 1} : Tip{"p26-03-01.png", 1}; break;
-    case 5: tip = Tip{"p26-04.png", 6, true}; break;
-    case 6:
-        if (st == 0) {
-            tip = Tip{"p26-05.png", 0};
-        } else if (guideSteps.size() == 2 && guideSteps[1].size() >= 2) {
-            // The step links the rainbow piece with one neighbour: its own card says two will do
-            // (the card of level 0's first chain asks for three).
-            const int r = guideSteps[1][0].y;
-            tip = Tip{"p26-05-01.png", r > 3 ? r - 3 : r + 3};
-        }
-        break;
-    case 8: tip = Tip{"p26-06.png", 0}; break;
-    case 12: tip = Tip{"p26-07.png", 3}; break;
-    case 14: tip = Tip{"p26-01.png", 1}; break;
-    case 17: tip = Tip{"p26-08.png", 3}; break;
-    case 30: tip = Tip{"p26-09.png", 1}; break;
-    case 33: tip = st == 0 ? Tip{"p26-10.png", 7} : Tip{}; break;
-    default: break;
-    }
+// The tip for this level and step; replaced only when another one is wanted.
+void nodemove::showGuideTip() {
+    const auto centreOf = [this](const hPos& p) { return pointIn(this, boardNode, __vesk__::ptp(p)); };
+    const Tip tip = tipFor(leve, guideStep, guideSteps);
     const std::string key = tip.name.empty() ? "" : tip.name + "@" + std::to_string(tip.row);
     if (key == guideTip && (key.empty() || getChildByTag(hintTipTag))) return;
     removeChildByTag(hintTipTag);
