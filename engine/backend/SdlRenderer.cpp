@@ -28,6 +28,32 @@ public:
     bool isOpaque() const { return m_opaque; }
     void setOpaque(bool opaque) { m_opaque = opaque; }
     SdlRenderer* owner() const { return m_owner; }
+
+    // What has been drawn into a render target since it was last cleared to transparent, by
+    // square cells of kCoverageCell pixels: a cell never drawn into is transparent. Unknown
+    // (everything counts as drawn) until such a clear.
+    static constexpr int kCoverageCell = 16;
+    void clearCoverage(bool transparent) {
+        m_coverageKnown = transparent;
+        m_cellsW = (m_w + kCoverageCell - 1) / kCoverageCell;
+        m_cellsH = (m_h + kCoverageCell - 1) / kCoverageCell;
+        m_coverage.assign(transparent ? size_t(m_cellsW) * size_t(m_cellsH) : 0, 0);
+    }
+    // Marks the cells under a rectangle of target pixels.
+    void cover(float x0, float y0, float x1, float y1) {
+        if (!m_coverageKnown) return;
+        const int cx0 = std::clamp(int(std::floor(x0)) / kCoverageCell, 0, m_cellsW - 1);
+        const int cy0 = std::clamp(int(std::floor(y0)) / kCoverageCell, 0, m_cellsH - 1);
+        const int cx1 = std::clamp(int(std::ceil(x1)) / kCoverageCell, 0, m_cellsW - 1);
+        const int cy1 = std::clamp(int(std::ceil(y1)) / kCoverageCell, 0, m_cellsH - 1);
+        for (int y = cy0; y <= cy1; ++y)
+            for (int x = cx0; x <= cx1; ++x) m_coverage[size_t(y) * size_t(m_cellsW) + size_t(x)] = 1;
+    }
+    bool coverageKnown() const { return m_coverageKnown; }
+    int cellsWide() const { return m_cellsW; }
+    int cellsHigh() const { return m_cellsH; }
+    bool covered(int cx, int cy) const { return m_coverage[size_t(cy) * size_t(m_cellsW) + size_t(cx)] != 0; }
+
     // The renderer is going away: it destroys the SDL texture itself.
     void detach() {
         m_owner = nullptr;
@@ -40,6 +66,9 @@ private:
     int m_w, m_h;
     bool m_target;
     bool m_opaque = false;
+    bool m_coverageKnown = false;
+    int m_cellsW = 0, m_cellsH = 0;
+    std::vector<uint8_t> m_coverage;
 };
 
 namespace {
@@ -80,6 +109,9 @@ bool allOpaque(const Image& image) {
 bool blendsLikeCopy(const BlendFunc& b) {
     return b == BlendFunc::alphaNonPremultiplied() || b == BlendFunc::alphaPremultiplied();
 }
+
+// Blends under which a texel of (0, 0, 0, 0) leaves the destination unchanged.
+bool blendSkipsTransparent(const BlendFunc& b) { return blendsLikeCopy(b) || b == BlendFunc::additive(); }
 
 } // namespace
 
@@ -422,6 +454,7 @@ void SdlRenderer::beginRenderTarget(Texture* target, const Rect& viewport, bool 
         const Color4B c = clearColor.toColor4B();
         SDL_SetRenderDrawColor(m_sdl, c.r, c.g, c.b, c.a);
         SDL_RenderClear(m_sdl);
+        l.target->clearCoverage(c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0);
     }
 }
 
@@ -510,22 +543,102 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
         return;
     }
     const Mapping& m = level().map;
+    SDL_Vertex corners[4];
+    for (int i = 0; i < 4; ++i) {
+        corners[i].position.x = q[i].position.x * m.sx + m.ox;
+        corners[i].position.y = q[i].position.y * m.sy + m.oy;
+        corners[i].color = b.eraseByReplace ? SDL_Color{0, 0, 0, 0} : sdlColor(q[i].color);
+        corners[i].tex_coord.x = q[i].uv.x;
+        corners[i].tex_coord.y = q[i].uv.y;
+    }
+    if (level().target) markDrawn(corners, 4);
+    // A render target drawn at its own size with a blend that leaves the screen as it is under
+    // transparent texels: only the parts drawn into since its clear are filled.
+    if (m_exactSampling && m_batchTexture && texture && blendSkipsTransparent(blend)) {
+        auto* st = static_cast<SdlTexture*>(texture);
+        if (st->isTarget() && st->coverageKnown() && isPixelExactQuad(corners, st->getPixelsWide(), st->getPixelsHigh()) &&
+            drawCoveredParts(*st, corners))
+            return;
+    }
+    appendQuad(corners, texture);
+}
+
+bool SdlRenderer::drawCoveredParts(const SdlTexture& target, const SDL_Vertex* c) {
+    for (int i = 1; i < 4; ++i)
+        if (std::memcmp(&c[i].color, &c[0].color, sizeof(SDL_Color)) != 0) return false;
+    const float W = float(target.getPixelsWide()), H = float(target.getPixelsHigh());
+    const float u0 = c[0].tex_coord.x, u1 = c[1].tex_coord.x, v0 = c[0].tex_coord.y, v1 = c[2].tex_coord.y;
+    if (u0 == u1 || v0 == v1) return false;
+    // Positions along the quad's edges for texture coordinates (whole texels here).
+    auto xAt = [&](float u) { return u == u1 ? c[1].position.x : c[0].position.x + (u - u0) / (u1 - u0) * (c[1].position.x - c[0].position.x); };
+    auto yAt = [&](float v) { return v == v1 ? c[2].position.y : c[0].position.y + (v - v0) / (v1 - v0) * (c[2].position.y - c[0].position.y); };
+    const int tu0 = int(std::lround(std::min(u0, u1) * W)), tu1 = int(std::lround(std::max(u0, u1) * W));
+    const int tv0 = int(std::lround(std::min(v0, v1) * H)), tv1 = int(std::lround(std::max(v0, v1) * H));
+    const int G = SdlTexture::kCoverageCell;
+    for (int cy = std::max(0, tv0 / G); cy < target.cellsHigh() && cy * G < tv1; ++cy) {
+        const int ra = std::max(cy * G, tv0), rb = std::min((cy + 1) * G, tv1);
+        for (int cx = std::max(0, tu0 / G); cx < target.cellsWide() && cx * G < tu1;) {
+            if (!target.covered(cx, cy)) {
+                ++cx;
+                continue;
+            }
+            int end = cx;
+            while (end + 1 < target.cellsWide() && (end + 1) * G < tu1 && target.covered(end + 1, cy)) ++end;
+            const int ca = std::max(cx * G, tu0), cb = std::min((end + 1) * G, tu1);
+            // The part's texture coordinates, on the sides of the quad's own corners.
+            float ua = float(ca) / W, ub = float(cb) / W, va = float(ra) / H, vb = float(rb) / H;
+            if (ca == tu0) ua = std::min(u0, u1);
+            if (cb == tu1) ub = std::max(u0, u1);
+            if (ra == tv0) va = std::min(v0, v1);
+            if (rb == tv1) vb = std::max(v0, v1);
+            if (u0 > u1) std::swap(ua, ub);
+            if (v0 > v1) std::swap(va, vb);
+            SDL_Vertex part[4];
+            const float us[4] = {ua, ub, ua, ub}, vs[4] = {va, va, vb, vb};
+            for (int i = 0; i < 4; ++i) {
+                part[i].color = c[0].color;
+                part[i].tex_coord = {us[i], vs[i]};
+                part[i].position = {xAt(us[i]), yAt(vs[i])};
+            }
+            appendQuad(part, nullptr);
+            cx = end + 1;
+        }
+    }
+    return true;
+}
+
+void SdlRenderer::appendQuad(const SDL_Vertex* corners, Texture* texture) {
+    if (m_exactSampling && m_batchTexture) {
+        // A run of pixel-exact quads is drawn apart from the filtered ones around it, in order.
+        // Parts of a target (no texture given) are pixel-exact by construction.
+        const bool exact = !texture || isPixelExactQuad(corners, texture->getPixelsWide(), texture->getPixelsHigh());
+        if (!m_indices.empty() && exact != m_batchExact) {
+            SDL_Texture* tex = m_batchTexture;
+            const SdlBlend batchBlend = m_batchBlend;
+            flush();
+            m_batchOpen = true;
+            m_batchTexture = tex;
+            m_batchBlend = batchBlend;
+        }
+        m_batchExact = exact;
+    }
     const size_t base = m_vertices.size(), ibase = m_indices.size();
     m_vertices.resize(base + 4);
     m_indices.resize(ibase + 6);
-    SDL_Vertex* out = m_vertices.data() + base;
-    for (int i = 0; i < 4; ++i) {
-        out[i].position.x = q[i].position.x * m.sx + m.ox;
-        out[i].position.y = q[i].position.y * m.sy + m.oy;
-        out[i].color = b.eraseByReplace ? SDL_Color{0, 0, 0, 0} : sdlColor(q[i].color);
-        out[i].tex_coord.x = q[i].uv.x;
-        out[i].tex_coord.y = q[i].uv.y;
-    }
-    if (m_batchExact && m_batchTexture)
-        m_batchExact = isPixelExactQuad(out, texture->getPixelsWide(), texture->getPixelsHigh());
+    std::copy(corners, corners + 4, m_vertices.data() + base);
     int* idx = m_indices.data() + ibase;
     const int k = int(base);
     idx[0] = k, idx[1] = k + 1, idx[2] = k + 2, idx[3] = k + 3, idx[4] = k + 2, idx[5] = k + 1;
+}
+
+void SdlRenderer::markDrawn(const SDL_Vertex* v, size_t n) {
+    if (!n) return;
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (size_t i = 1; i < n; ++i) {
+        x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+        y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+    }
+    level().target->cover(x0, y0, x1, y1);
 }
 
 void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
@@ -564,6 +677,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         out[i].tex_coord.x = v.uv.x;
         out[i].tex_coord.y = v.uv.y;
     }
+    if (level().target) markDrawn(out, vertexCount);
     int* idx = m_indices.data() + ibase;
     for (size_t i = 0; i < indexCount; ++i) {
         const uint16_t k = indices[i];

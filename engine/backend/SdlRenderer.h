@@ -128,6 +128,13 @@ private:
     // The texture, blend and batch for a draw of `vertexCount` vertices; false: nothing to draw.
     bool prepareDraw(Texture* texture, BlendFunc blend, const Vertex* vertices, size_t vertexCount, SdlBlend& out);
     bool readTextureRect(SDL_Texture* target, const SDL_Rect* rect, Image& out, int w, int h);
+    // Adds one quad (corners mapped) to the batch; `texture` null for parts known pixel-exact.
+    void appendQuad(const SDL_Vertex* corners, Texture* texture);
+    // Draws the parts of a pixel-exact quad of `target` that have been drawn into; false when the
+    // quad cannot be cut so (its corners' colours differ).
+    bool drawCoveredParts(const SdlTexture& target, const SDL_Vertex* corners);
+    // Notes where the current render target is drawn into.
+    void markDrawn(const SDL_Vertex* vertices, size_t count);
     // Whether `r` covers the whole window (no bars to clear).
     bool coversOutput(const SDL_Rect& r) const;
     Mapping screenMapping() const;

@@ -6,6 +6,7 @@
 
 #include "engine/backend/SdlImageIO.h"
 #include "engine/core/LayerColor.h"
+#include "engine/core/RenderTexture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/TextureCache.h"
@@ -166,6 +167,71 @@ TEST(PixelExactPicturesGL, AtTheirOwnSizeKeepEveryTexelAndFilterOtherwise) {
             between += v > 20 && v < 235;
         }
     EXPECT_GT(between, 200);
+}
+
+// Two render targets over grey, shown at their own size on whole pixels: one cleared transparent
+// with two white squares drawn in (one across the corner of four of the renderer's cells of
+// what was drawn), one cleared half-transparent red. Top left corners at (50, 50) and (300, 50);
+// the first again at (50, 200), turned half round.
+void targetSetup(rt::SdlRuntime& sdl) {
+    Image img;
+    img.initWithSize(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) img.setPixel(x, y, {255, 255, 255, 255});
+    Texture* white = TextureCache::getInstance()->addImage(&img, "white10");
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(128, 128, 128, 255)));
+    auto square = [&](float x, float y) {
+        Sprite* s = Sprite::createWithTexture(white);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(x, y);
+        return s;
+    };
+    RenderTexture* sparse = RenderTexture::create(100, 100);
+    sparse->beginWithClear(0, 0, 0, 0);
+    sparse->visitNode(square(5, 85));   // target rows from the bottom: 5..15 from its top
+    sparse->visitNode(square(43, 43));  // 43..53 both ways: four cells of 16
+    sparse->end();
+    sparse->setPosition(100, 1280 - 100);
+    scene->addChild(sparse);
+    // The same picture turned upside down and mirrored (negative scales), below it.
+    Sprite* turned = Sprite::createWithTexture(sparse->getTexture());
+    turned->setFlippedY(true);
+    turned->setScaleX(-1);
+    turned->setScaleY(-1);
+    turned->setPosition(100, 1280 - 250);
+    scene->addChild(turned);
+    RenderTexture* tinted = RenderTexture::create(40, 40);
+    tinted->beginWithClear(1, 0, 0, 0.5f);
+    tinted->end();
+    tinted->setPosition(320, 1280 - 70);
+    scene->addChild(tinted);
+    Director::getInstance()->runWithScene(scene);
+    sdl.app().step(2);
+}
+
+TEST(PixelExactPicturesGL, RenderTargetsShowWhatWasDrawnIntoThemAndNothingElse) {
+    Image img;
+    RENDER_OR_SKIP("opengl", targetSetup, img);
+    auto inSquare = [](int x, int y, int x0, int y0) { return x >= x0 && x < x0 + 10 && y >= y0 && y < y0 + 10; };
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const bool lit = inSquare(x, y, 5, 5) || inSquare(x, y, 43, 47);
+            const auto p = img.pixelAt(50 + x, 50 + y);
+            ASSERT_EQ(p.r, lit ? 255 : 128) << x << "," << y;
+            ASSERT_EQ(p.g, lit ? 255 : 128) << x << "," << y;
+            const auto t = img.pixelAt(50 + 99 - x, 200 + 99 - y);
+            ASSERT_EQ(t.r, lit ? 255 : 128) << "turned " << x << "," << y;
+        }
+    // The translucent clear shows everywhere on the other target, over the grey (a target's
+    // picture counts as premultiplied: red 255 + 128 / 2 is full red).
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{39, 39}, std::pair{20, 5}}) {
+        const auto p = img.pixelAt(300 + x, 50 + y);
+        EXPECT_EQ(p.r, 255) << x << "," << y;
+        EXPECT_NEAR(p.g, 64, 3) << x << "," << y;
+    }
+    EXPECT_EQ(img.pixelAt(299, 50).r, 128);
+    EXPECT_EQ(img.pixelAt(340, 50).r, 128);
 }
 
 TEST(TransitionPictures, PageTurnHalfWay) {
