@@ -16,6 +16,7 @@
 #include "pieces/nodenode.h"
 #include "pieces/nodetone.h"
 #include "pieces/nodettwo.h"
+#include "play/nodeclip.h"
 #include "play/nodeline.h"
 #include "qzos/core/QZAdRequest.h"
 #include "qzos/core/QZGeometry.h"
@@ -56,6 +57,8 @@ constexpr int zTone = 21;
 constexpr int zTtwo = 34;
 constexpr int zPropNode = 35;
 constexpr int zShowLayer = 36;
+constexpr int zPieceClipOpens = 30;
+constexpr int zPieceClipCloses = 32;
 constexpr int scoreLabelZ = 14;
 
 // The even frames of the moves display: bit 3 of the frame number.
@@ -185,6 +188,11 @@ void nodemove::buildBoardNodes() {
     boardNode->addChild(dwon, zGravity);
     nodeline* line = nodeline::getInstance();
     line->setParent(boardNode, nodeline::boardZOrder);
+    // The pieces (z 30, dropping ones 31) are kept below the board's top edge; added before any
+    // piece, the markers draw first among their z orders.
+    const nodeclip::Pair clip = nodeclip::createPair(&game);
+    boardNode->addChild(clip.opens, zPieceClipOpens);
+    boardNode->addChild(clip.closes, zPieceClipCloses);
     std::fill(std::begin(game.tagOpen), std::end(game.tagOpen), uint8_t{0});
 }
 
