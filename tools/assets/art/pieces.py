@@ -180,14 +180,15 @@ def prop(w, h, p):
             rainbow_body(ctx, cx, bcy, br)
         else:
             glossy(ctx, path, darker(col, 0.18), outline=darker(col, 0.6), lw=4.0)
-            # a dark band across the middle: the bomb's casing, the same on every colour
-            ctx.save()
-            path_shape(ctx, shape, cx, bcy, br)
-            ctx.clip()
-            ctx.set_source_rgba(*rgb((50, 40, 60), 0.55))
-            ctx.rectangle(cx - br * 1.3, bcy - br * 0.12, br * 2.6, br * 0.24)
-            ctx.fill()
-            ctx.restore()
+        # a dark band across the middle: the bomb's casing, the same on every colour and on the
+        # rainbow bomb (the goal icon of "any bomb"), where it tells it from the line pieces' arrows
+        ctx.save()
+        path_shape(ctx, shape, cx, bcy, br)
+        ctx.clip()
+        ctx.set_source_rgba(*rgb((50, 40, 60), 0.55 if k != 6 else 0.7))
+        ctx.rectangle(cx - br * 1.3, bcy - br * 0.12, br * 2.6, br * 0.24)
+        ctx.fill()
+        ctx.restore()
         # fuse cap and spark, at the top right of the shape
         fx, fy = cx + br * 0.42, bcy - br * (0.98 if shape in ("star", "diamond") else 0.9)
         ctx.set_source_rgba(*rgb((70, 70, 80)))
