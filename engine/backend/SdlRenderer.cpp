@@ -180,8 +180,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool owns, const Size& designSi
     m_softwareQuadQuirk = m_name == "software";
     m_exactSampling = m_name != "software";
     SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
-    m_vertices.reserve(4096);
-    m_indices.reserve(6144);
+    m_vertices.resize(4096);
+    m_indices.resize(6144);
     setScreenSize(designSize, pixelsWide, pixelsHigh);
 }
 
@@ -535,7 +535,15 @@ bool SdlRenderer::prepareDraw(Texture* texture, BlendFunc blend, const Vertex* v
 void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
     ++m_stats.drawRequests;
     SdlBlend b;
-    if (!prepareDraw(texture, blend, q, 4, b)) return;
+    // Most quads continue the open batch: the picture and blend of the quad before (looked up,
+    // checked against the target and turned into SDL's mode then). An opaque picture may be drawn
+    // without blending, which depends on the quad's alpha: that takes the full path.
+    const bool continues = m_batchOpen && texture && texture == m_lastTexture && !m_lastOpaque && m_lastBlendValid &&
+                           blend == m_lastBlend && m_batchTexture == m_lastSdlTexture &&
+                           m_lastSdlBlend.mode == m_batchBlend.mode && !m_lastSdlBlend.eraseByReplace &&
+                           !m_batchBlend.eraseByReplace && !m_clipEmpty;
+    if (continues) b = m_lastSdlBlend;
+    else if (!prepareDraw(texture, blend, q, 4, b)) return;
     // Turned quads take the general path (see drawTriangles).
     if (m_softwareQuadQuirk && isTurnedQuad(q)) {
         --m_stats.drawRequests;
@@ -612,7 +620,7 @@ void SdlRenderer::appendQuad(const SDL_Vertex* corners, Texture* texture) {
         // A run of pixel-exact quads is drawn apart from the filtered ones around it, in order.
         // Parts of a target (no texture given) are pixel-exact by construction.
         const bool exact = !texture || isPixelExactQuad(corners, texture->getPixelsWide(), texture->getPixelsHigh());
-        if (!m_indices.empty() && exact != m_batchExact) {
+        if (m_indexCount != 0 && exact != m_batchExact) {
             SDL_Texture* tex = m_batchTexture;
             const SdlBlend batchBlend = m_batchBlend;
             flush();
@@ -622,9 +630,8 @@ void SdlRenderer::appendQuad(const SDL_Vertex* corners, Texture* texture) {
         }
         m_batchExact = exact;
     }
-    const size_t base = m_vertices.size(), ibase = m_indices.size();
-    m_vertices.resize(base + 4);
-    m_indices.resize(ibase + 6);
+    const size_t base = m_vertexCount, ibase = m_indexCount;
+    growBatch(4, 6);
     std::copy(corners, corners + 4, m_vertices.data() + base);
     int* idx = m_indices.data() + ibase;
     const int k = int(base);
@@ -665,9 +672,8 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     }
     m_batchExact = false;
     const Mapping& m = level().map;
-    const size_t base = m_vertices.size(), ibase = m_indices.size();
-    m_vertices.resize(base + vertexCount);
-    m_indices.resize(ibase + indexCount);
+    const size_t base = m_vertexCount, ibase = m_indexCount;
+    growBatch(vertexCount, indexCount);
     SDL_Vertex* out = m_vertices.data() + base;
     for (size_t i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
@@ -685,11 +691,16 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     }
 }
 
+void SdlRenderer::makeRoom() {
+    if (m_vertexCount > m_vertices.size()) m_vertices.resize(std::max(m_vertexCount, m_vertices.size() * 2));
+    if (m_indexCount > m_indices.size()) m_indices.resize(std::max(m_indexCount, m_indices.size() * 2));
+}
+
 void SdlRenderer::flush() {
     if (!m_batchOpen) return;
     m_batchOpen = false;
-    if (m_indices.empty()) {
-        m_vertices.clear();
+    if (m_indexCount == 0) {
+        m_vertexCount = 0;
         return;
     }
     const auto t0 = std::chrono::steady_clock::now();
@@ -710,16 +721,15 @@ void SdlRenderer::flush() {
     } else if (SDL_SetRenderDrawBlendMode(m_sdl, m_batchBlend.mode) != 0) {
         SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
     }
-    if (SDL_RenderGeometry(m_sdl, m_batchTexture, m_vertices.data(), int(m_vertices.size()), m_indices.data(),
-                           int(m_indices.size())) != 0 &&
+    if (SDL_RenderGeometry(m_sdl, m_batchTexture, m_vertices.data(), int(m_vertexCount), m_indices.data(),
+                           int(m_indexCount)) != 0 &&
         m_warned.insert("geometry").second)
         serviceLog("RENDER: SDL_RenderGeometry failed: %s\n", SDL_GetError());
     m_stats.sdlNanoseconds += uint64_t(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
     ++m_stats.geometryCalls;
-    m_stats.triangles += m_indices.size() / 3;
-    m_vertices.clear();
-    m_indices.clear();
+    m_stats.triangles += m_indexCount / 3;
+    m_vertexCount = m_indexCount = 0;
 }
 
 // ---- device services ----------------------------------------------------------------------------------

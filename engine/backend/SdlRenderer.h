@@ -125,6 +125,13 @@ private:
     };
 
     void makeScreenTexture();
+    // Counts that many more vertices and indices into the batch, making room when it is full.
+    void growBatch(size_t vertices, size_t indices) {
+        m_vertexCount += vertices;
+        m_indexCount += indices;
+        if (m_vertexCount > m_vertices.size() || m_indexCount > m_indices.size()) makeRoom();
+    }
+    void makeRoom();
     // The texture, blend and batch for a draw of `vertexCount` vertices; false: nothing to draw.
     bool prepareDraw(Texture* texture, BlendFunc blend, const Vertex* vertices, size_t vertexCount, SdlBlend& out);
     bool readTextureRect(SDL_Texture* target, const SDL_Rect* rect, Image& out, int w, int h);
@@ -165,9 +172,11 @@ private:
     std::vector<TargetLevel> m_levels;
     bool m_clipEmpty = false;
 
-    // The batch in progress.
+    // The batch in progress: the first m_vertexCount / m_indexCount entries. The vectors only grow
+    // (their size is the room), so that adding a quad never clears memory it is about to write.
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
+    size_t m_vertexCount = 0, m_indexCount = 0;
     SDL_Texture* m_batchTexture = nullptr;
     SdlBlend m_batchBlend;
     bool m_batchOpen = false;

@@ -287,6 +287,13 @@ const AffineTransform& Node::getNodeToParentTransform() const {
     const float c = m_rotation == 0.0f ? 1.0f : std::cos(rad);
     const float s = m_rotation == 0.0f ? 0.0f : std::sin(rad);
     // Clockwise rotation by `rotation`: (x, y) -> (x c + y s, −x s + y c).
+    if (m_skewX == 0.0f && m_skewY == 0.0f) {
+        // Unskewed (nearly every node): M = R · S.
+        const float a = c * m_scaleX, cc = s * m_scaleY, b = -s * m_scaleX, d = c * m_scaleY;
+        m_transform = AffineTransform::make(a, b, cc, d, pos.x - (a * ap.x + cc * ap.y), pos.y - (b * ap.x + d * ap.y));
+        m_transformDirty = false;
+        return m_transform;
+    }
     const float kx = m_skewX == 0.0f ? 0.0f : std::tan(m_skewX * kPi / 180.0f);
     const float ky = m_skewY == 0.0f ? 0.0f : std::tan(m_skewY * kPi / 180.0f);
     // Linear part M = R · S · K with K = [[1, kx], [ky, 1]], S = diag(sx, sy).
@@ -499,11 +506,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
     uint32_t flags = parentFlags;
     if (m_transformDirty) flags |= FLAGS_TRANSFORM_DIRTY;
     m_worldTransform = getNodeToParentTransform().concat(parentTransform);
-    sortAllChildren();
+    // Most nodes drawn are leaves: nothing to sort, no walk.
     if (m_children.empty()) {
         draw(renderer, m_worldTransform, flags);
         return;
     }
+    if (m_reorderDirty) sortAllChildren();
     bool drawn = false;
     forEachChild([&](Node* c) {
         if (!drawn && c->m_localZOrder >= 0) {

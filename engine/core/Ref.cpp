@@ -23,16 +23,6 @@ struct PoolStack {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-    assert(m_refCount > 0 && "retain of a released object");
-    ++m_refCount;
-}
-
-void Ref::release() {
-    assert(m_refCount > 0 && "release of a released object: one release too many");
-    if (--m_refCount == 0) delete this;
-}
-
 Ref* Ref::autorelease() {
     AutoreleasePool::current().addObject(this);
     return this;

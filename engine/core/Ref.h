@@ -1,6 +1,8 @@
 // Reference counting for engine objects: retain/release, autorelease and the per-frame pool.
 #pragma once
 
+#include <cassert>
+
 #include <cstddef>
 #include <vector>
 
@@ -15,9 +17,16 @@ public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
-    void retain();
+    // Inline: the scene walk retains and releases every child of every frame.
+    void retain() {
+        assert(m_refCount > 0 && "retain of a released object");
+        ++m_refCount;
+    }
     // Deletes the object when the last reference goes.
-    void release();
+    void release() {
+        assert(m_refCount > 0 && "release of a released object: one release too many");
+        if (--m_refCount == 0) delete this;
+    }
     // Puts one reference into the current autorelease pool; it is released when the pool drains.
     Ref* autorelease();
     unsigned getReferenceCount() const { return m_refCount; }
