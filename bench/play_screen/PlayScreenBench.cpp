@@ -18,6 +18,7 @@
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/TextureCache.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/MainThreadQueue.h"
 #include "play/nodemove.h"
 #include "play/nodemove_replay.h"
 #include "qzos/core/QZGateAtlas.h"
@@ -245,10 +246,12 @@ int main(int argc, char** argv) {
     if (!installLevel(kRowLevel, 20)) return 1;
 
     // A player reaches a level through the start dialog, whose Play has the play screen's pictures
-    // decoded while the tip shows: the first level here starts the same way.
+    // decoded while the tip shows, their textures made on the tip's ticks: the first level here
+    // starts the same way.
     nodemove::prefetchPictures();
     eng::TextureCache::getInstance()->waitForPrefetches();
     print("prefetched_pictures", double(eng::TextureCache::getInstance()->getPrefetchedCount()));
+    for (auto& f : eng::MainThreadQueue::take()) f();
 
     Samples build, drag, fall;
     for (int r = 0; r < rounds; ++r) {

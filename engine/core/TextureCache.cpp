@@ -3,6 +3,7 @@
 
 #include "engine/core/GraphicsDevice.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/MainThreadQueue.h"
 #include "engine/services/ServiceLog.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
             if (m_prefetches.count(key)) continue;
         }
         auto p = std::make_shared<Prefetch>();
+        p->key = key;
         p->device = &GraphicsDevice::current();
         p->bytes = FileUtils::getInstance()->getDataFromFile(key);
         if (p->bytes.empty()) continue;  // addImage reports it when it is asked for
@@ -82,6 +84,9 @@ void TextureCache::decodeLoop() {
         p->done = true;
         p->bytes.clear();
         m_prefetchChanged.notify_all();
+        // The texture is made at the main thread's next tick, one picture at a time as each is
+        // decoded, rather than all in the frame that first draws them.
+        if (ok) MainThreadQueue::post([key = p->key] { TextureCache::getInstance()->makePrefetchedTexture(key); });
     }
 }
 
@@ -93,6 +98,19 @@ std::shared_ptr<TextureCache::Prefetch> TextureCache::takePrefetch(const std::st
     m_prefetches.erase(it);
     m_prefetchChanged.wait(lock, [&] { return p->done; });
     return p;
+}
+
+void TextureCache::makePrefetchedTexture(const std::string& key) {
+    std::shared_ptr<Prefetch> p;
+    {
+        std::lock_guard<std::mutex> lock(m_prefetchMutex);
+        auto it = m_prefetches.find(key);
+        if (it == m_prefetches.end() || !it->second->done) return;
+        p = it->second;
+        m_prefetches.erase(it);
+    }
+    if (!p->ok || p->device != &GraphicsDevice::current() || m_textures.count(key)) return;
+    if (RefPtr<Texture> tex = p->device->createTexture(p->image)) m_textures[key] = tex;
 }
 
 void TextureCache::waitForPrefetches() {

@@ -36,15 +36,18 @@ public:
     // A texture decoded from encoded picture data (PNG bytes), cached under `key`.
     Texture* addImageData(const uint8_t* data, size_t size, const std::string& key);
 
-    // Picture files decoded ahead of their first use, on a worker thread: a later addImage of one
-    // of them only makes the texture from the decoded pixels (waiting for a decode still under
-    // way). The files are read here; files already cached, pending or missing are passed over.
+    // Picture files decoded ahead of their first use, on a worker thread; each one's texture is
+    // made at the next tick of the main thread after its decode. An addImage before that makes it
+    // then (waiting for a decode still under way). The files are read here; files already cached, pending or missing are passed over.
     // Nothing happens on the headless device, whose decoding reads only the size.
     void prefetch(const std::vector<std::string>& paths);
     // Blocks until every prefetched picture has been decoded.
     void waitForPrefetches();
-    // Decoded prefetched pictures not yet taken by addImage.
+    // Decoded prefetched pictures not yet made textures.
     size_t getPrefetchedCount();
+    // Makes the texture of a decoded prefetched picture now (the main thread's queue does it for
+    // each as it is decoded); nothing when it is still decoding or was taken.
+    void makePrefetchedTexture(const std::string& key);
 
     // Null when absent. `key` is a file name (resolved like addImage) or a key given to addImage.
     Texture* getTextureForKey(const std::string& key) const;
@@ -75,6 +78,7 @@ private:
     TextureCache() = default;
     std::string keyFor(const std::string& path) const;
     struct Prefetch {
+        std::string key;
         GraphicsDevice* device = nullptr;  // the one current when it was asked for
         std::vector<uint8_t> bytes;
         Image image;

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/TextureCache.h"
+#include "engine/services/MainThreadQueue.h"
 
 #include <fstream>
 
@@ -144,6 +145,14 @@ TEST(PictureFiles, PrefetchedPicturesAreDecodedAheadAndTakenOnce) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->getPixelsWide(), 12);
     EXPECT_EQ(b->getPixelsHigh(), 8);
+    // Left alone, the main thread's next tick makes the texture.
+    ASSERT_TRUE(savePng(img, dir.file("c.png"), false));
+    cache->prefetch({dir.file("c.png")});
+    cache->waitForPrefetches();
+    EXPECT_EQ(cache->getTextureForKey(dir.file("c.png")), nullptr);
+    for (auto& f : MainThreadQueue::take()) f();
+    EXPECT_NE(cache->getTextureForKey(dir.file("c.png")), nullptr);
+    EXPECT_EQ(cache->getPrefetchedCount(), 0u);
     // Drawn, the prefetched picture shows every pixel of the file.
     Scene* scene = Scene::create();
     Sprite* s = Sprite::createWithTexture(b);
