@@ -360,6 +360,11 @@ def main(argv):
         return
     if replay:
         games, seconds, botline = os.path.join(build, "report-games.tsv"), 0.0, "(games of an earlier run)"
+        # The games are those of the last run, so its line stays.
+        old = os.path.join(TOP, "levels", "REPORT.md")
+        if os.path.exists(old):
+            runs = [l[5:].strip() for l in open(old) if l.startswith("Run: BOT: ")]
+            botline = runs[0] if runs else botline
     else:
         games, seconds, botline = play(build, seeds, jobs)
     res = read_games(games)
@@ -387,6 +392,10 @@ def main(argv):
     md += ["", "## The difficulty rules", "", "| rule | holds | where |", "|---|---|---|"]
     for name, ok, where in checks(levels, st, lvs):
         md.append("| %s | %s | %s |" % (name, "yes" if ok else "NO", where))
+    md += ["", "The floor (20 %) and the neighbouring pairs hold for both players. The curve's shape (the teeth, the "
+           "mean's fall) and the unused moves are drawn for the human-like player: the scripted player draws the "
+           "longest chains, so it makes colour-free pieces and board-wide clears and wins most levels with moves to "
+           "spare; its rows show where a long-chain player finds a level easy, not a target."]
     md += ["", "## Every level", "",
            "Win rates with their 95 % (Wilson) intervals; moves left, unused share, score and stars are the means "
            "over the won games.", "",
