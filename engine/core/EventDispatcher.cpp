@@ -19,6 +19,7 @@ void EventDispatcher::addListener(EventListener* listener) {
     assert(listener && "addEventListener: null listener");
     assert(!listener->isRegistered() && "addEventListener: listener already registered (clone it to add it twice)");
     listener->setRegistered(true);
+    if (const Node* node = listener->getAssociatedNode()) ++m_nodeListeners[node];
     if (m_dispatching > 0)
         m_pendingAdds.emplace_back(listener);
     else
@@ -61,6 +62,10 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener || !listener->isRegistered()) return;
     listener->setRegistered(false);
+    if (const Node* node = listener->getAssociatedNode()) {
+        auto counted = m_nodeListeners.find(node);
+        if (counted != m_nodeListeners.end() && --counted->second <= 0) m_nodeListeners.erase(counted);
+    }
     RefPtr<EventListener> hold(listener);  // the lists may hold the last reference
     auto drop = [&](std::vector<RefPtr<EventListener>>& v) {
         v.erase(std::remove(v.begin(), v.end(), hold), v.end());
@@ -107,7 +112,7 @@ void EventDispatcher::removeAllEventListeners() {
 
 std::vector<EventListener*> EventDispatcher::getListenersForTarget(const Node* node) const {
     std::vector<EventListener*> out;
-    if (!node) return out;
+    if (!node || !m_nodeListeners.count(node)) return out;
     // Registration order: the id lists keep it per id; merge by the order they were added is not
     // recorded across ids, so list ids in a fixed order (touch first, then the rest).
     auto scan = [&](const std::vector<RefPtr<EventListener>>& v) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -104,6 +105,10 @@ private:
     std::vector<RefPtr<EventListener>> m_pendingAdds;
     std::map<int, RefPtr<Touch>> m_touches;     // in progress, by id
     std::set<int> m_ignoredTouches;             // fingers ignored in single-touch mode
+    // Registered listeners per associated node, so that a node without any (nearly every node
+    // entering or leaving the stage) is answered without a walk over every listener. A count may
+    // stay above the truth after misuse (a listener added twice); it is never below it.
+    std::unordered_map<const Node*, int> m_nodeListeners;
     int m_dispatching = 0;
     bool m_enabled = true;
     bool m_multiTouch = true;

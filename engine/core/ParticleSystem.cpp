@@ -1,6 +1,7 @@
 // ParticleSystem: emitter, simulation and drawing of quad particles; reading particle files.
 #include "engine/core/ParticleSystem.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/Plist.h"
 #include "engine/core/TextureCache.h"
 #include "engine/services/FileUtils.h"
@@ -440,6 +441,9 @@ void ParticleSystem::update(float dt) {
         m_elapsed += dt;
         if (m_s.duration != DURATION_INFINITY && m_s.duration < m_elapsed) stopSystem();
     }
+    // With drawing off nobody sees where a particle is or how it looks: only its life runs, so
+    // that the system ends and removes itself on the same frame as when drawn.
+    const bool moving = Director::getInstance()->isDrawing();
     size_t i = 0;
     while (i < m_particles.size()) {
         Particle& p = m_particles[i];
@@ -448,6 +452,10 @@ void ParticleSystem::update(float dt) {
             // Swap-remove: order changes, deterministically.
             if (i + 1 != m_particles.size()) p = m_particles.back();
             m_particles.pop_back();
+            continue;
+        }
+        if (!moving) {
+            ++i;
             continue;
         }
         if (m_s.emitterMode == 0) {

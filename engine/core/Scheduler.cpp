@@ -13,6 +13,9 @@ struct Scheduler::Target {
     const void* key = nullptr;
     bool paused = false;
     int users = 0;  // live and dead entries that still point here
+    // Those entries, so that unscheduling one target walks its own few instead of every list.
+    std::vector<UpdateEntry*> updates;
+    std::vector<TimerEntry*> timers;
 };
 
 struct Scheduler::UpdateEntry {
@@ -95,6 +98,95 @@ void Scheduler::releaseTargetIfUnused(Target* t) {
     if (--t->users == 0) m_targets.erase(t->key);
 }
 
+namespace {
+
+template <class Entry>
+void forget(std::vector<Entry*>& list, Entry* e) {
+    auto it = std::find(list.begin(), list.end(), e);
+    if (it != list.end()) list.erase(it);
+}
+
+// Moves the dead entries of `list` to `out`, the living keeping their order.
+template <class Entry>
+void sweepDead(std::vector<std::unique_ptr<Entry>>& list, std::vector<std::unique_ptr<Entry>>& out) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->dead) {
+            out.push_back(std::move(list[i]));
+        } else {
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        }
+    }
+    list.resize(kept);
+}
+
+// Moves the entries `dead` (all dead, all in `list` or `pending`) out of those lists to `out`.
+template <class Entry>
+void takeOut(const std::vector<Entry*>& dead, std::vector<std::unique_ptr<Entry>>& list,
+             std::vector<std::unique_ptr<Entry>>& pending, std::vector<std::unique_ptr<Entry>>& out) {
+    for (Entry* e : dead) {
+        for (auto* l : {&list, &pending}) {
+            auto it = std::find_if(l->begin(), l->end(), [e](const std::unique_ptr<Entry>& x) { return x.get() == e; });
+            if (it == l->end()) continue;
+            out.push_back(std::move(*it));
+            l->erase(it);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void Scheduler::markDead(UpdateEntry& e) {
+    if (e.dead) return;
+    e.dead = true;
+    ++m_dead;
+    m_hasDead = true;
+}
+
+void Scheduler::markDead(TimerEntry& e) {
+    if (e.dead) return;
+    e.dead = true;
+    ++m_dead;
+    m_hasDead = true;
+}
+
+void Scheduler::purgeTarget(Target* t) {
+    // Outside a tick the lists hold no dead entries but this target's: take out just those (a
+    // walk over pointers) instead of sweeping every entry.
+    std::vector<UpdateEntry*> updates;
+    std::vector<TimerEntry*> timers;
+    for (UpdateEntry* e : t->updates)
+        if (e->dead) updates.push_back(e);
+    for (TimerEntry* e : t->timers)
+        if (e->dead) timers.push_back(e);
+    if (static_cast<size_t>(m_dead) != updates.size() + timers.size()) {
+        purgeDead();
+        return;
+    }
+    std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
+    std::vector<std::unique_ptr<TimerEntry>> deadTimers;
+    takeOut(updates, m_updates, m_pendingUpdates, deadUpdates);
+    takeOut(timers, m_timers, m_pendingTimers, deadTimers);
+    m_dead = 0;
+    m_hasDead = false;
+    releaseDead(deadUpdates, deadTimers);
+}
+
+void Scheduler::releaseDead(std::vector<std::unique_ptr<UpdateEntry>>& deadUpdates,
+                            std::vector<std::unique_ptr<TimerEntry>>& deadTimers) {
+    for (auto& e : deadUpdates) {
+        forget(e->target->updates, e.get());
+        releaseTargetIfUnused(e->target);
+    }
+    for (auto& e : deadTimers) {
+        forget(e->target->timers, e.get());
+        releaseTargetIfUnused(e->target);
+    }
+    // The callbacks are destroyed here, outside the lists: a destructor might schedule or unschedule.
+}
+
 void Scheduler::pauseTarget(void* target) {
     auto it = m_targets.find(target);
     if (it != m_targets.end()) it->second->paused = true;
@@ -138,6 +230,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
     unscheduleUpdate(target);
     auto e = std::make_unique<UpdateEntry>();
     e->target = targetFor(target, paused);
+    e->target->updates.push_back(e.get());
     e->priority = priority;
     e->callback = std::move(callback);
     if (m_inTick) {
@@ -150,21 +243,18 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    if (!m_targets.count(target)) return;  // nothing scheduled: skip the walk
-    for (auto* list : {&m_updates, &m_pendingUpdates})
-        for (auto& e : *list)
-            if (!e->dead && e->target->key == target) {
-                e->dead = true;
-                m_hasDead = true;
-            }
-    if (!m_inTick) purgeDead();
+    auto it = m_targets.find(target);
+    if (it == m_targets.end()) return;
+    Target* t = it->second.get();
+    for (UpdateEntry* e : t->updates) markDead(*e);
+    if (!m_inTick) purgeTarget(t);
 }
 
 bool Scheduler::isUpdateScheduled(const void* target) const {
-    if (!m_targets.count(target)) return false;
-    for (auto* list : {&m_updates, &m_pendingUpdates})
-        for (auto& e : *list)
-            if (!e->dead && e->target->key == target) return true;
+    auto it = m_targets.find(target);
+    if (it == m_targets.end()) return false;
+    for (const UpdateEntry* e : it->second->updates)
+        if (!e->dead) return true;
     return false;
 }
 
@@ -176,6 +266,7 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
     unschedule(key, target);
     auto e = std::make_unique<TimerEntry>();
     e->target = targetFor(target, paused);
+    e->target->timers.push_back(e.get());
     e->key = key;
     e->callback = std::move(callback);
     e->interval = interval > 0.0f ? interval : 0.0f;
@@ -190,34 +281,33 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
-    if (!m_targets.count(target)) return;  // nothing scheduled: skip the walk
-    for (auto* list : {&m_timers, &m_pendingTimers})
-        for (auto& e : *list)
-            if (!e->dead && e->target->key == target && e->key == key) {
-                e->dead = true;
-                m_hasDead = true;
-            }
-    if (!m_inTick) purgeDead();
+    auto it = m_targets.find(target);
+    if (it == m_targets.end()) return;
+    Target* t = it->second.get();
+    bool any = false;
+    for (TimerEntry* e : t->timers)
+        if (!e->dead && e->key == key) {
+            markDead(*e);
+            any = true;
+        }
+    if (any && !m_inTick) purgeTarget(t);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
-    if (!m_targets.count(target)) return false;
-    for (auto* list : {&m_timers, &m_pendingTimers})
-        for (auto& e : *list)
-            if (!e->dead && e->target->key == target && e->key == key) return true;
+    auto it = m_targets.find(target);
+    if (it == m_targets.end()) return false;
+    for (const TimerEntry* e : it->second->timers)
+        if (!e->dead && e->key == key) return true;
     return false;
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    if (!m_targets.count(target)) return;  // nothing scheduled: skip the walk
-    for (auto* list : {&m_updates, &m_pendingUpdates})
-        for (auto& e : *list)
-            if (e->target->key == target) e->dead = true;
-    for (auto* list : {&m_timers, &m_pendingTimers})
-        for (auto& e : *list)
-            if (e->target->key == target) e->dead = true;
-    m_hasDead = true;
-    if (!m_inTick) purgeDead();
+    auto it = m_targets.find(target);
+    if (it == m_targets.end()) return;
+    Target* t = it->second.get();
+    for (UpdateEntry* e : t->updates) markDead(*e);
+    for (TimerEntry* e : t->timers) markDead(*e);
+    if (!m_inTick) purgeTarget(t);
 }
 
 void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(PRIORITY_SYSTEM); }
@@ -225,9 +315,9 @@ void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(PRIORITY_SYSTEM);
 void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
     for (auto* list : {&m_updates, &m_pendingUpdates})
         for (auto& e : *list)
-            if (e->priority >= minPriority) e->dead = true;
+            if (e->priority >= minPriority) markDead(*e);
     for (auto* list : {&m_timers, &m_pendingTimers})
-        for (auto& e : *list) e->dead = true;
+        for (auto& e : *list) markDead(*e);
     m_hasDead = true;
     if (!m_inTick) purgeDead();
 }
@@ -239,24 +329,12 @@ void Scheduler::purgeDead() {
     std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
     std::vector<std::unique_ptr<TimerEntry>> deadTimers;
     // A stable compaction in place: the living keep their order, the dead move out (no buffer).
-    auto sweep = [](auto& list, auto& out) {
-        size_t kept = 0;
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i]->dead) {
-                out.push_back(std::move(list[i]));
-            } else {
-                if (kept != i) list[kept] = std::move(list[i]);
-                ++kept;
-            }
-        }
-        list.resize(kept);
-    };
-    sweep(m_updates, deadUpdates);
-    sweep(m_pendingUpdates, deadUpdates);
-    sweep(m_timers, deadTimers);
-    sweep(m_pendingTimers, deadTimers);
-    for (auto& e : deadUpdates) releaseTargetIfUnused(e->target);
-    for (auto& e : deadTimers) releaseTargetIfUnused(e->target);
+    sweepDead(m_updates, deadUpdates);
+    sweepDead(m_pendingUpdates, deadUpdates);
+    sweepDead(m_timers, deadTimers);
+    sweepDead(m_pendingTimers, deadTimers);
+    m_dead = 0;
+    releaseDead(deadUpdates, deadTimers);
 }
 
 void Scheduler::runTimer(TimerEntry& e, float dt) {
@@ -265,10 +343,7 @@ void Scheduler::runTimer(TimerEntry& e, float dt) {
         // Mark a finished timer dead before calling it, so the callback may schedule the same key
         // again without the new entry being taken for this one.
         const bool last = !e.runForever && e.executed > e.repeat;
-        if (last) {
-            e.dead = true;
-            m_hasDead = true;
-        }
+        if (last) markDead(e);
         // Entries are destroyed only outside a tick, so the callback outlives this call.
         e.callback(passed);
         return !e.dead;

@@ -112,6 +112,11 @@ private:
     void releaseTargetIfUnused(Target* t);
     void runMainThreadQueue();
     void purgeDead();
+    void purgeTarget(Target* t);
+    void releaseDead(std::vector<std::unique_ptr<UpdateEntry>>& deadUpdates,
+                     std::vector<std::unique_ptr<TimerEntry>>& deadTimers);
+    void markDead(UpdateEntry& e);
+    void markDead(TimerEntry& e);
     void runTimer(TimerEntry& e, float dt);
 
     std::unordered_map<const void*, std::unique_ptr<Target>> m_targets;
@@ -123,6 +128,7 @@ private:
     uint64_t m_tickCount = 0;
     bool m_inTick = false;
     bool m_hasDead = false;
+    int m_dead = 0;  // entries marked dead and not yet taken out of the lists
 };
 
 } // namespace eng
