@@ -31,8 +31,10 @@ uint32_t nextDefaultSeed() {
 }
 
 // splitmix64: small, fast and good enough for visual randomness; the same seed gives the same run.
+constexpr uint64_t kSplitmixStep = 0x9E3779B97F4A7C15ull;
+
 uint64_t splitmix(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    uint64_t z = (state += kSplitmixStep);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
@@ -377,6 +379,13 @@ void ParticleSystem::addParticle() {
 void ParticleSystem::initParticle(Particle& p) {
     const ParticleSettings& s = m_s;
     p.timeToLive = std::max(0.0f, s.life + s.lifeVar * random11());
+    if (!Director::getInstance()->isDrawing()) {
+        // Nobody sees the particle: only its life is needed. The draws of its looks are passed
+        // over (splitmix steps by a constant), so the next particle's life is the same number.
+        const int looks = 17 + (s.endSize == START_SIZE_EQUAL_TO_END_SIZE ? 0 : 1);
+        m_rng += kSplitmixStep * static_cast<uint64_t>(looks);
+        return;
+    }
     const float ttl = p.timeToLive > 0 ? p.timeToLive : 1.0f;
     p.pos.x = s.sourcePosition.x + s.posVar.x * random11();
     p.pos.y = s.sourcePosition.y + s.posVar.y * random11();

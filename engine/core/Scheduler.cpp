@@ -121,21 +121,6 @@ void sweepDead(std::vector<std::unique_ptr<Entry>>& list, std::vector<std::uniqu
     list.resize(kept);
 }
 
-// Moves the entries `dead` (all dead, all in `list` or `pending`) out of those lists to `out`.
-template <class Entry>
-void takeOut(const std::vector<Entry*>& dead, std::vector<std::unique_ptr<Entry>>& list,
-             std::vector<std::unique_ptr<Entry>>& pending, std::vector<std::unique_ptr<Entry>>& out) {
-    for (Entry* e : dead) {
-        for (auto* l : {&list, &pending}) {
-            auto it = std::find_if(l->begin(), l->end(), [e](const std::unique_ptr<Entry>& x) { return x.get() == e; });
-            if (it == l->end()) continue;
-            out.push_back(std::move(*it));
-            l->erase(it);
-            break;
-        }
-    }
-}
-
 } // namespace
 
 void Scheduler::markDead(UpdateEntry& e) {
@@ -153,34 +138,53 @@ void Scheduler::markDead(TimerEntry& e) {
 }
 
 void Scheduler::purgeTarget(Target* t) {
-    // Outside a tick the lists hold no dead entries but this target's: take out just those (a
-    // walk over pointers) instead of sweeping every entry.
+    // Outside a tick the lists hold no dead entries but this target's. Those are let go at once,
+    // as a sweep would (their callbacks destroyed, the target forgotten when nothing else holds
+    // it), but stay in the lists as empty husks until the next sweep: finding each one in lists
+    // of every entry would cost more than all the rest.
     std::vector<UpdateEntry*> updates;
     std::vector<TimerEntry*> timers;
     for (UpdateEntry* e : t->updates)
         if (e->dead) updates.push_back(e);
     for (TimerEntry* e : t->timers)
         if (e->dead) timers.push_back(e);
-    if (static_cast<size_t>(m_dead) != updates.size() + timers.size()) {
+    const size_t n = updates.size() + timers.size();
+    if (static_cast<size_t>(m_dead) != n) {
         purgeDead();
         return;
     }
-    std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
-    std::vector<std::unique_ptr<TimerEntry>> deadTimers;
-    takeOut(updates, m_updates, m_pendingUpdates, deadUpdates);
-    takeOut(timers, m_timers, m_pendingTimers, deadTimers);
+    // Destroyed when this returns, timers' first, as the sweep does; a destructor may schedule.
+    std::vector<Callback> updateCallbacks, timerCallbacks;
+    for (UpdateEntry* e : updates) {
+        updateCallbacks.push_back(std::move(e->callback));
+        e->callback = nullptr;
+        e->target = nullptr;
+    }
+    for (TimerEntry* e : timers) {
+        timerCallbacks.push_back(std::move(e->callback));
+        e->callback = nullptr;
+        e->target = nullptr;
+    }
+    auto alive = [](auto* e) { return !e->dead; };
+    t->updates.erase(std::stable_partition(t->updates.begin(), t->updates.end(), alive), t->updates.end());
+    t->timers.erase(std::stable_partition(t->timers.begin(), t->timers.end(), alive), t->timers.end());
     m_dead = 0;
-    m_hasDead = false;
-    releaseDead(deadUpdates, deadTimers);
+    m_husks += static_cast<int>(n);
+    m_hasDead = m_husks > 0;
+    for (size_t i = 0; i < n; ++i) releaseTargetIfUnused(t);  // the last one may erase t
+    if (m_husks > 1024) purgeDead();  // a long time without a tick
 }
 
 void Scheduler::releaseDead(std::vector<std::unique_ptr<UpdateEntry>>& deadUpdates,
                             std::vector<std::unique_ptr<TimerEntry>>& deadTimers) {
+    // Husks (entries let go by purgeTarget) hold no target any more.
     for (auto& e : deadUpdates) {
+        if (!e->target) continue;
         forget(e->target->updates, e.get());
         releaseTargetIfUnused(e->target);
     }
     for (auto& e : deadTimers) {
+        if (!e->target) continue;
         forget(e->target->timers, e.get());
         releaseTargetIfUnused(e->target);
     }
@@ -334,6 +338,7 @@ void Scheduler::purgeDead() {
     sweepDead(m_timers, deadTimers);
     sweepDead(m_pendingTimers, deadTimers);
     m_dead = 0;
+    m_husks = 0;
     releaseDead(deadUpdates, deadTimers);
 }
 

@@ -128,7 +128,8 @@ private:
     uint64_t m_tickCount = 0;
     bool m_inTick = false;
     bool m_hasDead = false;
-    int m_dead = 0;  // entries marked dead and not yet taken out of the lists
+    int m_dead = 0;   // entries marked dead and not yet let go
+    int m_husks = 0;  // entries let go but still in the lists, until the next sweep
 };
 
 } // namespace eng

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +140,38 @@ TEST_F(SchedulerChanges, ACallbackMayUnscheduleEverythingOfItsTarget) {
     s().update(0.1f);
     s().update(0.1f);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SchedulerChanges, UnschedulingBetweenTicksLetsGoAtOnceAndKeepsTheOthersInOrder) {
+    // Many targets come and go between two ticks (a node replaced on every touch): each goes at
+    // once — its callbacks destroyed, its pause forgotten — and the rest keep their order.
+    auto token = std::make_shared<int>(0);
+    s().scheduleUpdate(&a, 0, false, [&](float) { log.push_back("a"); });
+    s().scheduleUpdate(&b, 0, false, [&, token](float) { log.push_back("b"); });
+    s().schedule([&, token](float) { log.push_back("kb"); }, &b, 0.0f, false, "k");
+    s().scheduleUpdate(&c, 0, false, [&](float) { log.push_back("c"); });
+    s().schedule([&](float) { log.push_back("kd"); }, &d, 0.0f, false, "k");
+    s().pauseTarget(&b);
+    EXPECT_EQ(token.use_count(), 3);
+    s().unscheduleAllForTarget(&b);
+    EXPECT_EQ(token.use_count(), 1) << "the callbacks are gone before the next tick";
+    EXPECT_FALSE(s().isUpdateScheduled(&b));
+    EXPECT_FALSE(s().isScheduled("k", &b));
+    EXPECT_FALSE(s().isTargetPaused(&b)) << "nothing of b is left";
+    // The same address scheduled anew starts unpaused, after the others.
+    s().scheduleUpdate(&b, 0, false, [&](float) { log.push_back("b2"); });
+    s().unschedule("k", &d);
+    s().unscheduleUpdate(&a);
+    s().scheduleUpdate(&a, -1, false, [&](float) { log.push_back("a2"); });
+    s().update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a2", "c", "b2"}));
+    for (int i = 0; i < 3000; ++i) {
+        s().scheduleUpdate(&d, 5, false, [&](float) { log.push_back("d"); });
+        s().unscheduleAllForTarget(&d);
+    }
+    log.clear();
+    s().update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a2", "c", "b2"}));
 }
 
 TEST_F(SchedulerChanges, PausedTargetsKeepTheirTime) {

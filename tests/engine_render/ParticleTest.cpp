@@ -2,6 +2,7 @@
 // finished, position types, and repeatable runs from a seed.
 #include "RenderTestSupport.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/HeadlessDriver.h"
 #include "engine/core/Layer.h"
 #include "engine/core/ParticleSystem.h"
@@ -215,6 +216,49 @@ TEST_F(Particles, TheSameSeedGivesTheSameRun) {
     ParticleSystem* x = ParticleSystem::createWithTotalParticles(5);
     ParticleSystem* y = ParticleSystem::createWithTotalParticles(5);
     EXPECT_NE(x->getRandomSeed(), y->getRandomSeed());
+}
+
+TEST_F(Particles, WithDrawingOffTheyLiveAndDieAsWhenDrawn) {
+    // Nothing is drawn, so only the lives are simulated; each life must still be the same number
+    // on the same frame, and the system must go on the same frame, for every kind of emitter.
+    enum class Kind { gravity, sameSize, radius };
+    auto run = [&](Kind kind, bool drawing) {
+        ValueMap d = Plist::readFile(fixture());
+        if (kind == Kind::sameSize) d["finishParticleSize"] = -1.0;
+        if (kind == Kind::radius) {
+            d["emitterType"] = 1;
+            d["maxRadius"] = 80.0;
+            d["minRadius"] = 5.0;
+        }
+        d["duration"] = 0.4;
+        ParticleSystem* p = ParticleSystem::createWithTotalParticles(120);
+        EXPECT_TRUE(p->initWithDictionary(d));
+        if (kind == Kind::sameSize) {
+            EXPECT_EQ(p->getEndSize(), ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
+        }
+        p->setRandomSeed(7);
+        p->setAutoRemoveOnFinish(true);
+        RefPtr<ParticleSystem> keep(p);  // still readable once it removed itself
+        scene->addChild(p);
+        Director::getInstance()->setDrawing(drawing);
+        std::vector<std::vector<float>> lives;
+        for (int frame = 0; frame < 180 && p->getParent(); ++frame) {
+            driver.step(1);
+            std::vector<float> now;
+            for (const auto& q : p->getParticles()) now.push_back(q.timeToLive);
+            lives.push_back(now);
+        }
+        Director::getInstance()->setDrawing(true);
+        EXPECT_EQ(p->getParent(), nullptr) << "the system removed itself";
+        return lives;
+    };
+    for (Kind kind : {Kind::gravity, Kind::sameSize, Kind::radius}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const auto drawn = run(kind, true);
+        const auto hidden = run(kind, false);
+        ASSERT_GT(drawn.size(), 20u);
+        EXPECT_EQ(drawn, hidden);
+    }
 }
 
 TEST_F(Particles, FreeParticlesStayBehindAGroupedOnesFollow) {
