@@ -18,11 +18,13 @@ struct Scheduler::Target {
     std::vector<TimerEntry*> timers;
 };
 
+// Each entry keeps a copy of its target's pause, so that the tick reads the entry alone.
 struct Scheduler::UpdateEntry {
     Target* target = nullptr;
     int priority = 0;
     Callback callback;
     bool dead = false;
+    bool paused = false;
 };
 
 struct Scheduler::TimerEntry {
@@ -37,6 +39,7 @@ struct Scheduler::TimerEntry {
     double elapsed = 0.0;
     unsigned executed = 0;
     bool dead = false;
+    bool paused = false;
 };
 
 namespace {
@@ -191,14 +194,20 @@ void Scheduler::releaseDead(std::vector<std::unique_ptr<UpdateEntry>>& deadUpdat
     // The callbacks are destroyed here, outside the lists: a destructor might schedule or unschedule.
 }
 
+void Scheduler::setPaused(Target* t, bool paused) {
+    t->paused = paused;
+    for (UpdateEntry* e : t->updates) e->paused = paused;
+    for (TimerEntry* e : t->timers) e->paused = paused;
+}
+
 void Scheduler::pauseTarget(void* target) {
     auto it = m_targets.find(target);
-    if (it != m_targets.end()) it->second->paused = true;
+    if (it != m_targets.end()) setPaused(it->second.get(), true);
 }
 
 void Scheduler::resumeTarget(void* target) {
     auto it = m_targets.find(target);
-    if (it != m_targets.end()) it->second->paused = false;
+    if (it != m_targets.end()) setPaused(it->second.get(), false);
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
@@ -210,7 +219,7 @@ std::vector<void*> Scheduler::pauseAllTargetsWithMinPriority(int minPriority) {
     std::vector<void*> paused;
     auto add = [&](Target* t) {
         if (t->paused) return;
-        t->paused = true;
+        setPaused(t, true);
         paused.push_back(const_cast<void*>(t->key));
     };
     for (auto* list : {&m_updates, &m_pendingUpdates})
@@ -235,6 +244,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
     auto e = std::make_unique<UpdateEntry>();
     e->target = targetFor(target, paused);
     e->target->updates.push_back(e.get());
+    e->paused = e->target->paused;
     e->priority = priority;
     e->callback = std::move(callback);
     if (m_inTick) {
@@ -271,6 +281,7 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
     auto e = std::make_unique<TimerEntry>();
     e->target = targetFor(target, paused);
     e->target->timers.push_back(e.get());
+    e->paused = e->target->paused;
     e->key = key;
     e->callback = std::move(callback);
     e->interval = interval > 0.0f ? interval : 0.0f;
@@ -389,18 +400,18 @@ void Scheduler::update(float dt) {
     // the lists keep their shape while they are walked.
     for (size_t i = 0; i < m_updates.size(); ++i) {
         UpdateEntry& e = *m_updates[i];
-        if (e.dead || e.priority == PRIORITY_SYSTEM || e.target->paused) continue;
+        if (e.dead || e.priority == PRIORITY_SYSTEM || e.paused) continue;
         e.callback(dt);
     }
     for (size_t i = 0; i < m_timers.size(); ++i) {
         TimerEntry& e = *m_timers[i];
-        if (e.dead || e.target->paused) continue;
+        if (e.dead || e.paused) continue;
         runTimer(e, dt);
     }
     for (size_t i = 0; i < m_updates.size(); ++i) {
         UpdateEntry& e = *m_updates[i];
         if (e.priority != PRIORITY_SYSTEM) break;  // system entries sort first
-        if (e.dead || e.target->paused) continue;
+        if (e.dead || e.paused) continue;
         e.callback(dt);
     }
 

@@ -115,6 +115,7 @@ private:
     void purgeTarget(Target* t);
     void releaseDead(std::vector<std::unique_ptr<UpdateEntry>>& deadUpdates,
                      std::vector<std::unique_ptr<TimerEntry>>& deadTimers);
+    void setPaused(Target* t, bool paused);
     void markDead(UpdateEntry& e);
     void markDead(TimerEntry& e);
     void runTimer(TimerEntry& e, float dt);
