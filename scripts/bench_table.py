@@ -8,6 +8,7 @@ shared machine are noisy: run it a few times and look at the spread."""
 import argparse
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -97,6 +98,7 @@ def level_bot(build, levels, seeds, timeout):
     if not os.path.exists(exe):
         return None
     start = time.monotonic()
+    cpu = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime
     try:
         r = subprocess.run(pinned([exe, "--levels", levels, "--seeds", str(seeds), "--players", "scripted",
                                    "--jobs", "2", "--quiet"]), env=env_for(), capture_output=True, text=True,
@@ -107,16 +109,18 @@ def level_bot(build, levels, seeds, timeout):
     if r.returncode not in (0, 1):
         sys.stderr.write("BENCH: levelbot failed:\n%s" % r.stderr[-2000:])
         return None
-    return time.monotonic() - start
+    # The workers' user CPU (levelbot waits for them): what a game costs, which the machine's
+    # other load does not inflate as it does the wall time.
+    return time.monotonic() - start, resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime - cpu
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True, help="the release build folder")
     ap.add_argument("--rounds", type=int, default=4, help="levels played per play-screen run")
-    ap.add_argument("--bot-levels", default="1-2", help="levels of the scripted-player figure")
-    ap.add_argument("--bot-seeds", type=int, default=4)
-    ap.add_argument("--bot-timeout", type=float, default=240, help="seconds before the bot figure is given up")
+    ap.add_argument("--bot-levels", default="1-135", help="levels of the scripted-player figure")
+    ap.add_argument("--bot-seeds", type=int, default=100, help="seeds per level (fewer: the figure is extrapolated)")
+    ap.add_argument("--bot-timeout", type=float, default=900, help="seconds before the bot figure is given up")
     a = ap.parse_args()
     a.build = os.path.abspath(a.build)
 
@@ -185,10 +189,12 @@ def main():
     if bot is None:
         row("scripted player, levels x seeds per minute", None, "135 x 100 in <= 5 min", False)
     else:
+        wall, cpu = bot
         games = n_levels * a.bot_seeds
-        per_min = games / bot * 60.0
+        per_min = games / wall * 60.0
         row("scripted player (levelbot, %s x %d seeds, 2 jobs)" % (bot_levels, a.bot_seeds),
-            "%.0f games/min; 135 x 100 in %.1f min" % (per_min, 13500 / per_min), "135 x 100 in <= 5 min",
+            "%d games in %.0f s, %.0f games/min; 135 x 100 in %.1f min; %.1f ms user CPU a game"
+            % (games, wall, per_min, 13500 / per_min, 1000.0 * cpu / games), "135 x 100 in <= 5 min",
             13500 / per_min <= 5.0)
 
     w0 = max(len(r[0]) for r in rows)
