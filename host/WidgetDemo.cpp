@@ -139,7 +139,7 @@ void goToSecond(int how)
         // Preparation tasks: the atlases of the game's screens, one per frame, and a little padding
         // so that the bar can be seen.
         QZLoading::Tasks tasks;
-        for (const char* atlas : {"atlas/p1.plist", "atlas/p9.plist", "atlas/p14.plist", "atlas/p15.plist",
+        for (const char* atlas : {"atlas/p1.plist", "atlas/p13.plist", "atlas/p14.plist", "atlas/p15.plist",
                                   "atlas/p16.plist"})
             tasks.push_back([atlas] { qz_gateCompilePlist(atlas); });
         for (int i = 0; i < 40; ++i) tasks.push_back([] {});

@@ -239,16 +239,25 @@ TEST(ResourceNames, EveryFileNameIsAFileOrAFrame)
     }
 }
 
-TEST(Atlases, ThePlayScreenDrawsFromTwoAtlases)
+TEST(Atlases, ThePlayScreenDrawsFromAFewAtlases)
 {
-    // Pieces, obstacles and board overlays come from one atlas and the bar pictures from another, so
-    // that the screen draws in a few long runs; the opaque background stays a picture of its own.
+    // Cells, pieces and board overlays come from one atlas, obstacles from a second and the bar
+    // pictures from a third, so that the screen draws in a few long runs; the opaque background
+    // stays a picture of its own.
     const Atlases& a = atlases();
     auto isPlayPicture = [](const std::string& n) {
         for (const char* prefix : {"p9-", "p10-", "p11-", "p12-", "p13-", "p5-", "p6-0"})
             if (n.rfind(prefix, 0) == 0)
                 return true;
         return n == "isok.png" || n == "hint.png" || n == "stop.png";
+    };
+    // What only some levels show: obstacles and the lesson hand, in an atlas of their own.
+    auto isObstacle = [](const std::string& n) {
+        for (const char* prefix : {"p12-", "p13-", "p9-04", "p9-05", "p9-06", "p9-07", "p9-08", "p9-09", "p9-10",
+                                   "p9-11", "p9-16", "p9-17", "hint.", "stop.", "isok."})
+            if (n.rfind(prefix, 0) == 0)
+                return true;
+        return false;
     };
     // effects shown over the play screen now and then, and the background
     const std::set<std::string> ownFiles = {"p5-01.png", "p6-01-03.png", "p9-14.png", "p9-15.png", "p9-18.png"};
@@ -259,19 +268,29 @@ TEST(Atlases, ThePlayScreenDrawsFromTwoAtlases)
         const std::string frame = endsWith(n, ".png1") ? n.substr(0, n.size() - 1) : n;
         auto it = a.frames.find(frame);
         ASSERT_NE(it, a.frames.end()) << n << " is no atlas frame";
-        const std::string want = n.rfind("p5-", 0) == 0 || n.rfind("p6-", 0) == 0 ? "atlas/p5.plist" : "atlas/p9.plist";
+        const std::string want = n.rfind("p5-", 0) == 0 || n.rfind("p6-", 0) == 0 ? "atlas/p5.plist"
+                                 : isObstacle(n)                                  ? "atlas/p13.plist"
+                                                                                  : "atlas/p9.plist";
         EXPECT_EQ(it->second.atlas, want) << n;
         ++checked;
     }
     EXPECT_GT(checked, 80);
     EXPECT_TRUE(fs::is_regular_file(kRes / "p5-01.png"));
-    // Sides of powers of two: a whole texel's coordinate is exact in float, so the software
-    // renderer's copies take exactly the frame's texels.
-    for (const char* tex : {"atlas/p5.png", "atlas/p9.png"}) {
+    // Every frame edge comes back whole from a float texture coordinate (edge / side, times the
+    // side): the software renderer takes a quad's source rectangle so, dropping the fraction, and
+    // an edge a hair short would pull in the texel row or column before the frame.
+    for (const char* atlas : {"atlas/p5", "atlas/p9", "atlas/p13"}) {
         int w = 0, h = 0;
-        ASSERT_TRUE(pngSize(kRes / tex, w, h)) << tex;
-        EXPECT_EQ(w & (w - 1), 0) << tex << " is " << w << " wide";
-        EXPECT_EQ(h & (h - 1), 0) << tex << " is " << h << " high";
+        ASSERT_TRUE(pngSize(kRes / (std::string(atlas) + ".png"), w, h)) << atlas;
+        const float fw = float(w), fh = float(h);
+        for (const auto& [name, f] : a.frames) {
+            if (f.atlas != std::string(atlas) + ".plist")
+                continue;
+            for (double e : {f.x, f.x + f.w})
+                EXPECT_EQ(int(float(float(e) / fw) * fw), int(e)) << name << ": edge x = " << e << " of " << w;
+            for (double e : {f.y, f.y + f.h})
+                EXPECT_EQ(int(float(float(e) / fh) * fh), int(e)) << name << ": edge y = " << e << " of " << h;
+        }
     }
 }
 

@@ -61,6 +61,7 @@ eng::Scene* createBoardPictureScene(nodegame& rec, nodedwon** out) {
     __vesk__::h_srand(7);
     eng::ParticleSystem::setDefaultRandomSeed(7);
     qz_gateParsePlist("atlas/p9.plist");
+    qz_gateParsePlist("atlas/p13.plist");
     rec = leveltest::board(pictureBoardText());
     rec.resetSagaType();
 

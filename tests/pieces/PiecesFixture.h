@@ -62,6 +62,7 @@ protected:
         QZPlayer::getInstance()->setSoundEnableFunc([] { return true; });
         QZPlayer::getInstance()->setMusicEnableFunc([] { return true; });
         qz_gateParsePlist("atlas/p9.plist");
+        qz_gateParsePlist("atlas/p13.plist");
         __vesk__::h_srand(20240611);
         __vesk__::ptp_opos = eng::Vec2(2.5f, 160.0f);
         // Holder slots are written only while a play scene exists; this scene stands in for it.

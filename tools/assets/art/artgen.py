@@ -8,9 +8,8 @@
 # goes there, the stand-alone ones too (as whole-picture frames of their own name), so that what a
 # screen draws together comes from one texture; an element's own atlas=NAME overrides that, and
 # atlas=file keeps a ".png" picture a file (an opaque background is drawn cheapest from a texture
-# of its own). Such atlases have power-of-two sides (texture
-# coordinates of whole pixels are exact in float) and their frames' borders are extruded into the
-# padding (a filtered edge samples the frame's own edge pixels, as it would a picture of its own).
+# of its own). Such atlases have sides for which every frame edge is exact as a float texture
+# coordinate (see exact_side) and their frames' borders are extruded into the padding (a filtered edge samples the frame's own edge pixels, as it would a picture of its own).
 #
 # Usage: artgen.py --src <assets/art> --out <res dir> --sheets <sheet dir> [--stamp <file>]
 #
@@ -28,6 +27,7 @@ import io
 import math
 import os
 import shlex
+import struct
 import sys
 
 import cairo
@@ -251,17 +251,26 @@ def png_bytes(img):
     return b.getvalue()
 
 
-def pow2(n):
-    return 1 << max(0, int(math.ceil(math.log2(max(1, n)))))
+def f32(v):
+    return struct.unpack("f", struct.pack("f", v))[0]
 
 
-def pack(images, square=False):
+def exact_side(n, edges):
+    """The least side from n up for which every edge e, as a texture coordinate e / side in float
+    and back (times the side, in float), comes out as e again: the software renderer turns a
+    quad's texture coordinates back into a whole-texel source rectangle and drops the fraction,
+    so a coordinate that came back a hair short would take the texel row or column before."""
+    while any(f32(f32(e / n) * n) != e for e in edges):
+        n += 1
+    return n
+
+
+def pack(images, exact=False):
     """Shelf packing, tallest first. images: list of (key, PIL image). Returns ({key: (x, y)}, size).
-    With `square`, both sides are powers of two."""
+    With `exact`, the sides are chosen so that every frame edge survives the trip through a float
+    texture coordinate."""
     order = sorted(images, key=lambda kv: (-kv[1].height, -kv[1].width, kv[0]))
     width = min(ATLAS_MAX, max(256, max(i.width for _, i in order) + 2 * PAD))
-    if square:
-        width = min(ATLAS_MAX, pow2(width))
     area = sum((i.width + 2 * PAD) * (i.height + 2 * PAD) for _, i in order)
     width = max(width, min(ATLAS_MAX, 1 << int(math.ceil(math.log2(max(1.0, math.sqrt(area)))))))
     pos, x, y, shelf = {}, PAD, PAD, 0
@@ -272,9 +281,11 @@ def pack(images, square=False):
         x += img.width + 2 * PAD
         shelf = max(shelf, img.height + PAD)
     height = y + shelf + PAD
-    if square:
-        height = pow2(height)
-    if height > ATLAS_MAX:
+    if exact:
+        imgs = dict(order)
+        width = exact_side(width, {e for k, (x, _) in pos.items() for e in (x, x + imgs[k].width)})
+        height = exact_side(height, {e for k, (_, y) in pos.items() for e in (y, y + imgs[k].height)})
+    if height > ATLAS_MAX or width > ATLAS_MAX:
         raise SourceError("atlas too large (%d x %d); split the screen" % (width, height))
     return pos, (width, height)
 
@@ -346,7 +357,7 @@ def write_atlases(elements, out):
             d = hashlib.sha1(e.image.tobytes() + repr(e.image.size).encode()).hexdigest()
             unique.setdefault(d, e.image)
             key_of[e.name] = d
-        pos, size = pack(sorted(unique.items()), square=screen_atlas)
+        pos, size = pack(sorted(unique.items()), exact=screen_atlas)
         sheet = Image.new("RGBA", size, (0, 0, 0, 0))
         for d, img in unique.items():
             sheet.paste(img, pos[d])
