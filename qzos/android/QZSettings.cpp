@@ -9,8 +9,12 @@
 
 namespace {
 
+// The AdMob unit id of the build, in offset base64 form ("" when the build has none).
+std::string buildAdmobKey() { return *QZ_ADMOB_UNIT_ID ? qz_base64EncodeString(QZ_ADMOB_UNIT_ID) : std::string(); }
+
 struct Settings {
     std::string cbId, cbSign;
+    std::string admobKey = buildAdmobKey();
     bool cbCanShow = true, admobCanShow = true;
 };
 
@@ -26,7 +30,7 @@ void qz_checkAdSettings()
 {
     // "需要创建有内容的qz_callback()函数" with the number of the missing identifier.
     const char* const need = "\xD0\xE8\xD2\xAA\xB4\xB4\xBD\xA8\xD3\xD0\xC4\xDA\xC8\xDD\xB5\xC4qz_callback()\xBA\xAF\xCA\xFD";
-    const std::string ids[] = {qz_get_admob_key(), settings().cbId, settings().cbSign};
+    const std::string ids[] = {settings().admobKey, settings().cbId, settings().cbSign};
     for (int i = 0; i < 3; ++i)
         if (ids[i].empty()) qz_msgBox((std::string(need) + " " + std::to_string(i + 3)).c_str(), "%s", need);
 }
@@ -52,11 +56,9 @@ std::string qz_get_cb_sign()
     return settings().cbSign;
 }
 
-std::string qz_get_admob_key()
-{
-    static const std::string key = *QZ_ADMOB_UNIT_ID ? qz_base64EncodeString(QZ_ADMOB_UNIT_ID) : std::string();
-    return key;
-}
+std::string qz_get_admob_key() { return settings().admobKey; }
+
+void qz_setAdmobKeyForTest(const std::string& offsetBase64) { settings().admobKey = offsetBase64; }
 
 void qz_win32SetCBCanShow(bool canShow) { settings().cbCanShow = canShow; }
 void qz_win32SetAdmobCanShow(bool canShow) { settings().admobCanShow = canShow; }

@@ -29,5 +29,8 @@ bool qz_win32GetAdmobCanShow();
 // Logs a line when the framework start-up has not run yet.
 void qz_InitedAssert();
 
-// Tests: forgets the settings (those of QZAppSettings.h too) and that the callback ran.
+// Tests: another AdMob unit id in place of the build's ("" for none) until the next reset.
+void qz_setAdmobKeyForTest(const std::string& offsetBase64);
+// Tests: forgets the settings (those of QZAppSettings.h too) and that the callback ran; the AdMob
+// unit id is the build's again.
 void qz_settingsResetForTest();

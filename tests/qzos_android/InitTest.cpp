@@ -17,7 +17,9 @@
 #include "engine/services/UserDefault.h"
 #include "qzos/android/QZAdControl.h"
 #include "qzos/android/QZAdInfo.h"
+#include "qzos/android/QZHost.h"
 #include "qzos/android/QZInit.h"
+#include "qzos/android/QZJni.h"
 #include "qzos/android/QZSettings.h"
 #include "qzos/core/MyScheduler.h"
 #include "qzos/core/QZBase64.h"
@@ -247,6 +249,60 @@ TEST_F(InitTest, SettingsCallbackRunsOnceWithItsMessagesAndFallBacks)
         EXPECT_EQ(m_boxes, c.boxes);
     }
     EXPECT_EQ(qz_base64DecodeString(qz_get_admob_key()), "desktop-placeholder-admob-unit");
+}
+
+// With the host app in place, every settings message is its doMsgBoxOnGL with the exact title and
+// text, one per missing identifier in their order, and only on the first reading of the settings.
+TEST_F(InitTest, EachMissingIdentifierReachesTheHostsMessageBoxOnce)
+{
+    ASSERT_NE(jvmtest::vm(), nullptr);
+    JNIEnv* env = jvmtest::env();
+    jobject host = jvmtest::newHostObject();
+    ASSERT_NE(host, nullptr);
+    jclass c = env->GetObjectClass(host);
+    env->CallVoidMethod(host, env->GetMethodID(c, "nativeInitOnGL", "()V"));
+    ASSERT_FALSE(env->ExceptionCheck());
+    env->DeleteLocalRef(c);
+    env->DeleteLocalRef(host);
+
+    const std::string admob = qz_base64EncodeString("admob-unit");
+    const std::string cbId = qz_base64EncodeString("cb-id"), cbSign = qz_base64EncodeString("cb-sign");
+    struct Case {
+        const char* name;
+        std::string admob, cbId, cbSign;
+        std::vector<int> missing;  // the numbers in the titles shown, in order
+    } cases[] = {
+        {"nothing set", "", "", "", {3, 4, 5}},
+        {"no AdMob unit", "", cbId, cbSign, {3}},
+        {"no Chartboost app", admob, "", cbSign, {4}},
+        {"no signature", admob, cbId, "", {5}},
+        {"all set", admob, cbId, cbSign, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        qz_settingsResetForTest();
+        qz_setAdmobKeyForTest(k.admob);
+        g_gameSettings = [&k] {
+            qz_set_share_url_android("Game", "https://example.org/store/details?id=org.example.game");
+            qz_set_android_admob(k.cbId.c_str(), k.cbSign.c_str());
+        };
+        jvmtest::takeCalls();
+        for (int round = 0; round < 3; ++round) {
+            qz_get_cb_key();
+            qz_get_cb_sign();
+            qz_get_app_name();
+            qz_get_app_url();
+        }
+        std::vector<std::vector<std::string>> boxes;
+        for (const std::vector<std::string>& call : jvmtest::takeCalls())
+            if (call[0] == "doMsgBoxOnGL") boxes.push_back(call);
+        std::vector<std::vector<std::string>> want;
+        for (int n : k.missing) want.push_back({"doMsgBoxOnGL", kUtf8Need + " " + std::to_string(n), kUtf8Need});
+        EXPECT_EQ(boxes, want);
+        EXPECT_TRUE(m_boxes.empty()) << "the desktop's own message box was used: " << m_boxes.front();
+    }
+    qz_jniSetQZUtil(nullptr);
+    qz_osUseJavaHost();
 }
 
 TEST_F(InitTest, TheHostReadsTheIdentifiersThroughItsNativeMethods)
