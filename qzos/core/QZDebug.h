@@ -3,7 +3,29 @@
 // at start-up (qz_osUseJavaHost turns them off).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
+
+// Where a framework object was created. Filled in desktop developer builds only; on the phone the
+// file is always empty and the line 0.
+struct QZStackInfo {
+    std::string file;  // relative to the source tree, e.g. "meta/PageMap.cpp"
+    int32_t line = 0;
+};
+
+// A place in the code (file and line) taken by the compiler: as a defaulted argument,
+// `const QZSourceSite& site = QZSourceSite::current()`, it is the place that called the function.
+struct QZSourceSite {
+    const char* fileName = "";
+    int line = 0;
+    static constexpr QZSourceSite current(const char* f = __builtin_FILE(), int l = __builtin_LINE()) { return {f, l}; }
+};
+
+// The creation site `site` (a create function's caller) while the developer aids are on; empty
+// otherwise. The create functions take it as a defaulted QZSourceSite::current() argument, so the
+// place recorded is always the code that called them.
+QZStackInfo qz_dbgStackInfo(const QZSourceSite& site);
 
 // True while the developer aids are on (the desktop's stand-in for "a debugger is attached").
 bool qz_dbgIsDebuggerPresent();

@@ -3,18 +3,12 @@
 #pragma once
 
 #include "engine/core/Scene.h"
+#include "qzos/core/QZDebug.h"
 #include "qzos/core/QZVersion.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
-
-// Where a framework object was created. Filled by desktop developer builds only; on the phone the
-// file is always empty and the line 0.
-struct QZStackInfo {
-    std::string file;
-    int32_t line = 0;
-};
 
 // Objects that can make a copy of themselves.
 class QZClonable {

@@ -6,6 +6,7 @@
 #include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZText.h"
+#include "qzos/ui/QZRectHint.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,10 +27,12 @@ int s_nextNumber = 0;
 
 } // namespace
 
-QZArmature* QZArmature::create()
+QZArmature* QZArmature::create(const QZSourceSite& site)
 {
     auto* armature = new QZArmature();
     armature->init();
+    armature->m_site = qz_dbgStackInfo(site);
+    armature->assignStackLevel(0);
     armature->setPosition(qz_vsAt(0.5f, 0.5f));
     armature->autorelease();
     return armature;
@@ -149,4 +152,15 @@ void QZArmature::showImage(const std::string& name)
 void QZArmature::visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags)
 {
     eng::Sprite::visit(renderer, parentTransform, parentFlags);
+    qz_rectHintDraw(m_rectHint, this, renderer, parentTransform);
+}
+
+void QZArmature::assignStackLevel(int level)
+{
+    qz_rectHintAssignStackLevel(m_rectHint, QZRectHint::ARMATURE, this, m_site, level);
+}
+
+void QZArmature::assignFileLine(const std::string& file, int line)
+{
+    qz_rectHintAssignFileLine(m_rectHint, QZRectHint::ARMATURE, this, file, line);
 }

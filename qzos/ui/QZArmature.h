@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Sprite.h"
+#include "qzos/core/QZDebug.h"
 #include "qzos/core/QZIntrusivePtr.h"
 #include "qzos/ui/QZArmatureInfo.h"
 #include "qzos/ui/QZTouchable.h"
@@ -18,8 +19,9 @@ public:
     // (armature, animation, event, frame index)
     using FrameEventCallback = std::function<void(QZArmature*, const std::string&, const std::string&, int)>;
 
-    // Empty, at qz_vsAt(0.5, 0.5); autoreleased.
-    static QZArmature* create();
+    // Empty, at qz_vsAt(0.5, 0.5); autoreleased. The caller is recorded as the creation site of the
+    // developer hint.
+    static QZArmature* create(const QZSourceSite& site = QZSourceSite::current());
 
     // Registers the description (as JSON) under "__%03d_qz_armatureinfo" with a running number, takes
     // it as this armature's animations and shows the first picture of the first one. Returns the
@@ -37,6 +39,11 @@ public:
     int getCurrentFrame() const { return m_frame; }
     void setFrameEventCallback(FrameEventCallback callback) { m_onEvent = std::move(callback); }
     QZArmatureInfo* getInfo() const { return m_info.get(); }
+
+    // Developer hint "QZArmature" (see qz_rectHintAssignStackLevel), drawn around the picture shown.
+    void assignStackLevel(int level);
+    void assignFileLine(const std::string& file, int line);
+    const QZRectHint* getRectHint() const { return m_rectHint.get(); }
 
     void update(float dt) override;
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
@@ -56,5 +63,6 @@ private:
     int m_frame = 0;
     int m_shownImage = -1;
     FrameEventCallback m_onEvent;
-    std::shared_ptr<QZRectHint> m_rectHint;  // developer hint; none on this platform
+    std::shared_ptr<QZRectHint> m_rectHint;  // developer hint (developer builds only)
+    QZStackInfo m_site;
 };

@@ -5,6 +5,7 @@
 #include "qzos/core/QZIni.h"
 #include "qzos/core/QZString.h"
 #include "qzos/core/QZText.h"
+#include "qzos/ui/QZRectHint.h"
 
 #include <cstdlib>
 #include <vector>
@@ -14,13 +15,16 @@ QZLabel::QZLabel() : QZTouchable<QZLabel>(this) { setPosition(qz_vsAt(0.5f, 0.5f
 QZLabel::~QZLabel() = default;
 
 QZLabel* QZLabel::createWithBMFont(const std::string& fontFile, const std::string& text,
-                                   eng::TextHAlignment hAlignment, int maxLineWidth, const eng::Vec2& imageOffset)
+                                   eng::TextHAlignment hAlignment, int maxLineWidth, const eng::Vec2& imageOffset,
+                                   const QZSourceSite& site)
 {
     auto* label = new QZLabel();
     if (!label->init()) {
         delete label;
         return nullptr;
     }
+    label->m_site = qz_dbgStackInfo(site);
+    label->assignStackLevel(0);
     label->setHorizontalAlignment(hAlignment);
     label->setBMFontFilePath(fontFile, imageOffset);
     label->setMaxLineWidth(float(maxLineWidth));
@@ -31,13 +35,15 @@ QZLabel* QZLabel::createWithBMFont(const std::string& fontFile, const std::strin
 
 QZLabel* QZLabel::createWithSystemFont(const std::string& text, float fontSize, const std::string& fontName,
                                        const eng::Size& dimensions, eng::TextHAlignment hAlignment,
-                                       eng::TextVAlignment vAlignment)
+                                       eng::TextVAlignment vAlignment, const QZSourceSite& site)
 {
     auto* label = new QZLabel();
     if (!label->init()) {
         delete label;
         return nullptr;
     }
+    label->m_site = qz_dbgStackInfo(site);
+    label->assignStackLevel(0);
     label->setAlignment(hAlignment, vAlignment);
     label->setSystemFontName(fontName);
     label->setSystemFontSize(fontSize);
@@ -106,5 +112,16 @@ void QZLabel::modifyByINI(const std::string& key, const std::string& file)
 
 void QZLabel::assignStackLevel(int level)
 {
-    if (level < 0) m_rectHint.reset();
+    qz_rectHintAssignStackLevel(m_rectHint, QZRectHint::LABEL, this, m_site, level);
+}
+
+void QZLabel::assignFileLine(const std::string& file, int line)
+{
+    qz_rectHintAssignFileLine(m_rectHint, QZRectHint::LABEL, this, file, line);
+}
+
+void QZLabel::visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags)
+{
+    eng::Label::visit(renderer, parentTransform, parentFlags);
+    qz_rectHintDraw(m_rectHint, this, renderer, parentTransform);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Label.h"
+#include "qzos/core/QZDebug.h"
 #include "qzos/ui/QZTouchable.h"
 
 #include <memory>
@@ -12,14 +13,17 @@ class QZRectHint;
 
 class QZLabel : public eng::Label, public QZTouchable<QZLabel> {
 public:
-    // Autoreleased, at the centre of the visible screen.
+    // Autoreleased, at the centre of the visible screen; the caller is recorded as the creation site
+    // of the developer hint.
     static QZLabel* createWithBMFont(const std::string& fontFile, const std::string& text,
                                      eng::TextHAlignment hAlignment = eng::TextHAlignment::LEFT,
-                                     int maxLineWidth = 0, const eng::Vec2& imageOffset = eng::Vec2::zero());
+                                     int maxLineWidth = 0, const eng::Vec2& imageOffset = eng::Vec2::zero(),
+                                     const QZSourceSite& site = QZSourceSite::current());
     static QZLabel* createWithSystemFont(const std::string& text, float fontSize, const std::string& fontName,
                                          const eng::Size& dimensions = eng::Size::zero(),
                                          eng::TextHAlignment hAlignment = eng::TextHAlignment::LEFT,
-                                         eng::TextVAlignment vAlignment = eng::TextVAlignment::TOP);
+                                         eng::TextVAlignment vAlignment = eng::TextVAlignment::TOP,
+                                         const QZSourceSite& site = QZSourceSite::current());
 
     // GBK text; an all-ASCII text goes to the engine unchanged, any other is converted to UTF-8.
     void setString(const std::string& text) override;
@@ -35,9 +39,14 @@ public:
     // call moves it again), sets its scale and its colour. Absent pieces: 0, 0, 1, 1, 255, 255, 255.
     void modifyByINI(const std::string& key, const std::string& file = "qzfont.ini");
 
-    // Developer hint of the creation site. Creation sites are not recorded on this platform, so no
-    // hint is ever attached; a negative level removes one.
+    // Developer hint "QZLabel" of the creation site (see qz_rectHintAssignStackLevel): attached by
+    // the create functions in developer builds; never on the phone, where no site is recorded.
     void assignStackLevel(int level);
+    void assignFileLine(const std::string& file, int line);
+    const QZRectHint* getRectHint() const { return m_rectHint.get(); }
+
+    // Draws the developer hint around the label when one is showing.
+    void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
 protected:
     QZLabel();
@@ -49,4 +58,5 @@ private:
     mutable bool m_narrowStale = false;
     mutable bool m_wideStale = false;
     std::shared_ptr<QZRectHint> m_rectHint;
+    QZStackInfo m_site;
 };

@@ -9,6 +9,7 @@
 #include "qzos/core/QZLog.h"
 #include "qzos/ui/QZEvent.h"
 #include "qzos/ui/QZLabel.h"
+#include "qzos/ui/QZRectHint.h"
 #include "qzos/ui/QZScrollView.h"
 
 namespace {
@@ -49,21 +50,25 @@ QZMenu::QZMenu() = default;
 
 QZMenu::~QZMenu() = default;
 
-QZMenu* QZMenu::createWithImage(const std::string& normal, const std::string& selected, const std::string& disabled)
+QZMenu* QZMenu::createWithImage(const std::string& normal, const std::string& selected, const std::string& disabled,
+                                const QZSourceSite& site)
 {
     eng::Sprite* n = spriteForName(normal);
     eng::Sprite* s = spriteForName(selected.empty() ? normal : selected);
     eng::Sprite* d = spriteForName(disabled.empty() ? normal : disabled);
-    QZMenu* menu = createWithNode(n, s, d);
+    QZMenu* menu = createWithNode(n, s, d, site);
     if (menu && !normal.empty() && normal.back() == '1')
         menu->setPosition(qz_gateGetPositionOfPng1InScreen(normal));
     return menu;
 }
 
-QZMenu* QZMenu::createWithNode(eng::Node* normal, eng::Node* selected, eng::Node* disabled)
+QZMenu* QZMenu::createWithNode(eng::Node* normal, eng::Node* selected, eng::Node* disabled,
+                               const QZSourceSite& site)
 {
     auto* menu = new QZMenu();
     if (menu->initWithNode(normal, selected, disabled)) {
+        menu->m_site = qz_dbgStackInfo(site);
+        menu->assignStackLevel(0);
         menu->autorelease();
         return menu;
     }
@@ -71,15 +76,23 @@ QZMenu* QZMenu::createWithNode(eng::Node* normal, eng::Node* selected, eng::Node
     return nullptr;
 }
 
-QZMenu* QZMenu::createWithBMFont(const std::string& fontFile, const std::string& text)
+QZMenu* QZMenu::createWithBMFont(const std::string& fontFile, const std::string& text, const QZSourceSite& site)
 {
-    QZLabel* n = QZLabel::createWithBMFont(fontFile, text);
-    QZLabel* s = QZLabel::createWithBMFont(fontFile, text);
-    QZLabel* d = QZLabel::createWithBMFont(fontFile, text);
+    // The looks are the button itself: they carry no hints of their own.
+    auto make = [&] {
+        QZLabel* l = QZLabel::createWithBMFont(fontFile, text);
+        if (l) l->assignStackLevel(-1);
+        return l;
+    };
+    QZLabel* n = make();
+    QZLabel* s = make();
+    QZLabel* d = make();
     if (!n || !s || !d) return nullptr;
     d->setColor({127, 127, 127});
     auto* menu = new QZMenu();
     if (menu->initWithLabel(n, s, d)) {
+        menu->m_site = qz_dbgStackInfo(site);
+        menu->assignStackLevel(0);
         menu->autorelease();
         return menu;
     }
@@ -89,9 +102,13 @@ QZMenu* QZMenu::createWithBMFont(const std::string& fontFile, const std::string&
 
 QZMenu* QZMenu::createWithSystemFont(const std::string& text, float fontSize, const std::string& fontName,
                                      const eng::Size& dimensions, eng::TextHAlignment hAlignment,
-                                     eng::TextVAlignment vAlignment)
+                                     eng::TextVAlignment vAlignment, const QZSourceSite& site)
 {
-    auto make = [&] { return QZLabel::createWithSystemFont(text, fontSize, fontName, dimensions, hAlignment, vAlignment); };
+    auto make = [&] {
+        QZLabel* l = QZLabel::createWithSystemFont(text, fontSize, fontName, dimensions, hAlignment, vAlignment);
+        if (l) l->assignStackLevel(-1);
+        return l;
+    };
     QZLabel* n = make();
     QZLabel* s = make();
     QZLabel* d = make();
@@ -99,6 +116,8 @@ QZMenu* QZMenu::createWithSystemFont(const std::string& text, float fontSize, co
     d->setColor({127, 127, 127});
     auto* menu = new QZMenu();
     if (menu->initWithLabel(n, s, d)) {
+        menu->m_site = qz_dbgStackInfo(site);
+        menu->assignStackLevel(0);
         menu->autorelease();
         return menu;
     }
@@ -200,14 +219,18 @@ void QZMenu::updateContentSize()
 
 void QZMenu::assignStackLevel(int level)
 {
-    if (level < 0) m_rectHint.reset();
+    qz_rectHintAssignStackLevel(m_rectHint, QZRectHint::MENU, this, m_site, level);
 }
 
 void QZMenu::assignFileLine(const std::string& file, int line)
 {
-    if (file.empty() || line == 0) return;
-    // A creation site only comes from a developer build's stack capture, which this platform has
-    // not got; there is no hint to draw it with either.
+    qz_rectHintAssignFileLine(m_rectHint, QZRectHint::MENU, this, file, line);
+}
+
+void QZMenu::visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags)
+{
+    MenuLayer::visit(renderer, parentTransform, parentFlags);
+    qz_rectHintDraw(m_rectHint, this, renderer, parentTransform);
 }
 
 void QZMenu::onEnter()

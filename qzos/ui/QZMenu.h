@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/FontService.h"
+#include "qzos/core/QZDebug.h"
 #include "qzos/ui/MenuLayer.h"
 #include "qzos/ui/QZMenuItem.h"
 
@@ -26,16 +27,19 @@ public:
     // Sprites of sprite-frame names (or, failing a frame, of image files); the atlas of each name is
     // loaded first. An empty `selected` or `disabled` name uses the `normal` picture again. A normal
     // name ending in "1" (a "png1" name) places the button at the picture's designed place.
+    // Every create function records its caller as the creation site of the developer hint.
     static QZMenu* createWithImage(const std::string& normal, const std::string& selected = "",
-                                   const std::string& disabled = "");
+                                   const std::string& disabled = "", const QZSourceSite& site = QZSourceSite::current());
     // The given looks (`selected` and `disabled` may be null).
-    static QZMenu* createWithNode(eng::Node* normal, eng::Node* selected = nullptr, eng::Node* disabled = nullptr);
+    static QZMenu* createWithNode(eng::Node* normal, eng::Node* selected = nullptr, eng::Node* disabled = nullptr,
+                                  const QZSourceSite& site = QZSourceSite::current());
     // Label buttons: three labels of the text, the disabled one tinted (127, 127, 127).
-    static QZMenu* createWithBMFont(const std::string& fontFile, const std::string& text);
+    static QZMenu* createWithBMFont(const std::string& fontFile, const std::string& text, const QZSourceSite& site = QZSourceSite::current());
     static QZMenu* createWithSystemFont(const std::string& text, float fontSize, const std::string& fontName,
                                         const eng::Size& dimensions = eng::Size::zero(),
                                         eng::TextHAlignment hAlignment = eng::TextHAlignment::CENTER,
-                                        eng::TextVAlignment vAlignment = eng::TextVAlignment::CENTER);
+                                        eng::TextVAlignment vAlignment = eng::TextVAlignment::CENTER,
+                                        const QZSourceSite& site = QZSourceSite::current());
 
     // Builds the item, sizes item and menu, anchor (0.5, 0.5) applied to the position.
     bool initWithNode(eng::Node* normal, eng::Node* selected, eng::Node* disabled);
@@ -81,10 +85,15 @@ public:
     // The scroll view found on the first entry into a running scene (not owned), or null.
     QZScrollView* getScrollView() const { return m_scrollView; }
 
-    // Developer hints of the creation site. Creation sites are not recorded on this platform (the
-    // file is always empty), so no hint is ever attached; a negative level removes one.
+    // Developer hint "QZMenu" of the creation site (see qz_rectHintAssignStackLevel): attached by the
+    // create functions in developer builds; never on the phone, where no site is recorded.
     void assignStackLevel(int level);
     void assignFileLine(const std::string& file, int line);
+    const QZRectHint* getRectHint() const { return m_rectHint.get(); }
+    const QZStackInfo& getCreationSite() const { return m_site; }
+
+    // Draws the developer hint around the button when one is showing.
+    void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
     void onEnter() override;
     // Inside a clipping scroll view a touch outside the view's rectangle is refused.
@@ -110,6 +119,7 @@ private:
     QZScrollView* m_scrollView = nullptr;
     bool m_entered = false;
     eng::Vec2 m_touchStart;
+    QZStackInfo m_site;
 
     eng::RefPtr<QZMenuItem> m_item;
 };

@@ -17,10 +17,11 @@ constexpr int kPageMoveTag = int(0xC0C05004u);
 
 QZPageView::~QZPageView() = default;
 
-QZPageView* QZPageView::create(const eng::Size& viewSize, float marginRatio)
+QZPageView* QZPageView::create(const eng::Size& viewSize, float marginRatio, const QZSourceSite& site)
 {
     auto* view = new QZPageView();
     if (view->init(viewSize, marginRatio)) {
+        view->recordCreationSite(site);
         view->autorelease();
         return view;
     }

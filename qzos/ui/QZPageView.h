@@ -26,7 +26,8 @@ public:
     float indicatorSize = 12.0f;
 
     // Autoreleased; `marginRatio` is the margin between pages as a fraction of the page width.
-    static QZPageView* create(const eng::Size& viewSize, float marginRatio = 0.0625f);
+    // The caller is recorded as the creation site of the developer hint.
+    static QZPageView* create(const eng::Size& viewSize, float marginRatio = 0.0625f, const QZSourceSite& site = QZSourceSite::current());
     bool init(const eng::Size& viewSize, float marginRatio);
 
     // Adds n empty pages (engine layers) at the end; each page's tag and z order are its index.

@@ -3,21 +3,37 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Renderer.h"
-#include "qzos/core/QZDebug.h"
 
 namespace {
 bool s_enabled = false;
+}
 
-eng::Color4B colourOf(QZRectHint::Kind kind)
+const char* QZRectHint::nameOf(Kind kind)
 {
     switch (kind) {
-    case QZRectHint::SPRITE: return {255, 0, 255, 200};
-    case QZRectHint::LAYER: return {0, 200, 255, 200};
-    case QZRectHint::MENU: return {255, 200, 0, 220};
-    case QZRectHint::LABEL: return {0, 255, 0, 200};
-    default: return {255, 255, 255, 200};
+    case SPRITE: return "QZSprite";
+    case LAYER: return "QZLayer";
+    case MENU: return "QZMenu";
+    case LABEL: return "QZLabel";
+    case SCROLL_VIEW: return "QZScrollView";
+    case ARMATURE: return "QZArmature";
+    case SKELETON: return "QZSkeleton";
     }
+    return "QZRectHint";
 }
+
+eng::Color4B QZRectHint::colourOf(Kind kind)
+{
+    switch (kind) {
+    case SPRITE: return {255, 0, 255, 200};
+    case LAYER: return {0, 200, 255, 200};
+    case MENU: return {255, 200, 0, 220};
+    case LABEL: return {0, 255, 0, 200};
+    case SCROLL_VIEW: return {255, 64, 0, 220};
+    case ARMATURE: return {160, 96, 255, 220};
+    case SKELETON: return {255, 255, 255, 220};
+    }
+    return {255, 255, 255, 200};
 }
 
 std::shared_ptr<QZRectHint> QZRectHint::create(Kind kind, eng::Node* node, const std::string& file, int line)
@@ -31,14 +47,21 @@ std::shared_ptr<QZRectHint> QZRectHint::create(Kind kind, eng::Node* node) { ret
 void QZRectHint::setGlobalEnabled(bool flag) { s_enabled = flag; }
 bool QZRectHint::isGlobalEnabled() { return s_enabled; }
 
+std::string QZRectHint::describe() const
+{
+    std::string s = getName();
+    if (!m_file.empty() && m_line != 0) s += " " + m_file + ":" + std::to_string(m_line);
+    return s;
+}
+
 bool QZRectHint::isShowing() const { return s_enabled && qz_dbgIsDebuggerPresent(); }
 
-void QZRectHint::draw(eng::Renderer& renderer, const eng::AffineTransform& m, const eng::Size& size) const
+void QZRectHint::draw(eng::Renderer& renderer, const eng::AffineTransform& m, const eng::Rect& rect) const
 {
-    const float w = size.width, h = size.height, t = 2;
+    const float x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height, t = 2;
     if (w <= 0 || h <= 0) return;
     const eng::Color4B c = colourOf(m_kind);
-    const eng::Rect bands[4] = {{0, 0, w, t}, {0, h - t, w, t}, {0, 0, t, h}, {w - t, 0, t, h}};
+    const eng::Rect bands[4] = {{x, y, w, t}, {x, y + h - t, w, t}, {x, y, t, h}, {x + w - t, y, t, h}};
     for (const eng::Rect& r : bands) {
         const eng::Vertex quad[4] = {
             {m.apply(r.origin), c, {}},
@@ -53,6 +76,30 @@ void QZRectHint::draw(eng::Renderer& renderer, const eng::AffineTransform& m, co
 void qz_rectHintDraw(const std::shared_ptr<QZRectHint>& hint, eng::Node* node, eng::Renderer& renderer,
                      const eng::AffineTransform& parentTransform)
 {
+    if (!hint) return;
+    qz_rectHintDraw(hint, node, renderer, parentTransform, eng::Rect({0, 0}, node->getContentSize()));
+}
+
+void qz_rectHintDraw(const std::shared_ptr<QZRectHint>& hint, eng::Node* node, eng::Renderer& renderer,
+                     const eng::AffineTransform& parentTransform, const eng::Rect& rect)
+{
     if (!hint || !node->isVisible() || !hint->isShowing()) return;
-    hint->draw(renderer, node->getNodeToParentTransform().concat(parentTransform), node->getContentSize());
+    hint->draw(renderer, node->getNodeToParentTransform().concat(parentTransform), rect);
+}
+
+void qz_rectHintAssignFileLine(std::shared_ptr<QZRectHint>& hint, QZRectHint::Kind kind, eng::Node* node,
+                               const std::string& file, int line)
+{
+    if (file.empty() || line == 0) return;
+    hint = QZRectHint::create(kind, node, file, line);
+}
+
+void qz_rectHintAssignStackLevel(std::shared_ptr<QZRectHint>& hint, QZRectHint::Kind kind, eng::Node* node,
+                                 const QZStackInfo& site, int level)
+{
+    if (level < 0) {
+        hint.reset();
+        return;
+    }
+    qz_rectHintAssignFileLine(hint, kind, node, site.file, site.line);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Touch.h"
 #include "qzos/core/QZGeometry.h"
+#include "qzos/ui/QZRectHint.h"
 #include "qzos/ui/QZScissorBox.h"
 
 #include <algorithm>
@@ -38,10 +39,11 @@ QZScrollView::QZScrollView() = default;
 
 QZScrollView::~QZScrollView() = default;
 
-QZScrollView* QZScrollView::create()
+QZScrollView* QZScrollView::create(const QZSourceSite& site)
 {
     auto* view = new QZScrollView();
     if (view->init()) {
+        view->recordCreationSite(site);
         view->autorelease();
         return view;
     }
@@ -49,10 +51,11 @@ QZScrollView* QZScrollView::create()
     return nullptr;
 }
 
-QZScrollView* QZScrollView::create(const eng::Size& viewSize)
+QZScrollView* QZScrollView::create(const eng::Size& viewSize, const QZSourceSite& site)
 {
     auto* view = new QZScrollView();
     if (view->initWithContentSize(viewSize)) {
+        view->recordCreationSite(site);
         view->autorelease();
         return view;
     }
@@ -67,6 +70,7 @@ bool QZScrollView::initWithContentSize(const eng::Size& viewSize)
     if (!eng::Layer::init()) return false;
     QZLayer* container = QZLayer::create();
     if (!container) return false;
+    container->assignStackLevel(-1);  // the view's own outline stands for it
     container->setContentSize(viewSize);
     setContainer(container);
     setContentSize(viewSize);
@@ -538,12 +542,21 @@ void QZScrollView::resume(eng::Ref*)
     m_container->resume();
 }
 
-void QZScrollView::assignStackLevel(int level)
+void QZScrollView::recordCreationSite(const QZSourceSite& site)
 {
-    if (level < 0) m_rectHint.reset();
+    m_site = qz_dbgStackInfo(site);
+    assignStackLevel(0);
 }
 
-void QZScrollView::assignFileLine(const std::string&, int) {}
+void QZScrollView::assignStackLevel(int level)
+{
+    qz_rectHintAssignStackLevel(m_rectHint, QZRectHint::SCROLL_VIEW, this, m_site, level);
+}
+
+void QZScrollView::assignFileLine(const std::string& file, int line)
+{
+    qz_rectHintAssignFileLine(m_rectHint, QZRectHint::SCROLL_VIEW, this, file, line);
+}
 
 void QZScrollView::visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags)
 {
@@ -556,4 +569,5 @@ void QZScrollView::visit(eng::Renderer& renderer, const eng::AffineTransform& pa
     }
     eng::Layer::visit(renderer, parentTransform, parentFlags);
     if (clip) QZScissorBox::getInstance()->popBox();
+    qz_rectHintDraw(m_rectHint, this, renderer, parentTransform);
 }

@@ -11,6 +11,7 @@
 #include "engine/core/ActionInterval.h"
 #include "engine/core/Layer.h"
 #include "engine/core/RefPtr.h"
+#include "qzos/core/QZDebug.h"
 #include "qzos/ui/QZLayer.h"
 
 #include <functional>
@@ -52,9 +53,9 @@ public:
     float minZoomScale = 1.0f;
     float maxZoomScale = 1.0f;
 
-    // A 200 × 200 view.
-    static QZScrollView* create();
-    static QZScrollView* create(const eng::Size& viewSize);
+    // A 200 × 200 view. The caller is recorded as the creation site of the developer hint.
+    static QZScrollView* create(const QZSourceSite& site = QZSourceSite::current());
+    static QZScrollView* create(const eng::Size& viewSize, const QZSourceSite& site = QZSourceSite::current());
     bool init() override;
     // Creates the container (view-sized), sets the view size, centres the view on the visible screen
     // and turns touches on.
@@ -114,9 +115,11 @@ public:
     void pause(eng::Ref* sender);
     void resume(eng::Ref* sender);
 
-    // Developer hints; creation sites are not recorded on this platform, so none is attached.
+    // Developer hint "QZScrollView" of the creation site (see qz_rectHintAssignStackLevel): attached
+    // by the create functions in developer builds, drawn around the view outside its clipping.
     virtual void assignStackLevel(int level);
     virtual void assignFileLine(const std::string& file, int line);
+    const QZRectHint* getRectHint() const { return m_rectHint.get(); }
 
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
@@ -138,6 +141,8 @@ public:
 
 protected:
     QZScrollView();
+    // The creation site of a view that a create function made (`site`: its caller).
+    void recordCreationSite(const QZSourceSite& site);
     ~QZScrollView() override;
 
     // Stops the animated move and its per-frame step, calls scrollCallback, and with `notifyEnd`
@@ -165,5 +170,6 @@ protected:
     eng::Vec2 m_scrollDistance;
     eng::Vec2 m_maxInset, m_minInset;
     std::shared_ptr<QZRectHint> m_rectHint;
+    QZStackInfo m_site;
     eng::EventListenerCustom* m_wheelListener = nullptr;  // while on stage
 };

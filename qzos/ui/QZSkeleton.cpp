@@ -5,19 +5,24 @@
 #include "engine/services/ServiceLog.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZSimpleJsoWriter.h"
+#include "qzos/ui/QZRectHint.h"
 
-QZSkeleton::QZSkeleton(const std::string& dataFile, const std::string& atlasFile, float scale)
+QZSkeleton::QZSkeleton(const std::string& dataFile, const std::string& atlasFile, float scale,
+                       const QZSourceSite& site)
+    : m_site(qz_dbgStackInfo(site))
 {
     const std::string json = eng::FileUtils::getInstance()->getStringFromFile(dataFile);
     if (json.empty()) eng::serviceLog("SKELETON: %s: missing or empty\n", dataFile.c_str());
     m_loaded = !json.empty() && initWithJson(json, atlasFile, scale, dataFile);
     if (!m_loaded) init();
     setPosition(qz_vsAt(0.5f, 0.5f));
+    assignStackLevel(0);
 }
 
-QZSkeleton* QZSkeleton::create(const std::string& dataFile, const std::string& atlasFile, float scale)
+QZSkeleton* QZSkeleton::create(const std::string& dataFile, const std::string& atlasFile, float scale,
+                               const QZSourceSite& site)
 {
-    auto* s = new QZSkeleton(dataFile, atlasFile, scale);
+    auto* s = new QZSkeleton(dataFile, atlasFile, scale, site);
     s->autorelease();
     return s;
 }
@@ -85,4 +90,35 @@ std::string QZSkeleton::getSkeletonInfo() const
     w.endObject();
     w.finishAll();
     return w.getJsonString();
+}
+
+void QZSkeleton::assignStackLevel(int level)
+{
+    qz_rectHintAssignStackLevel(m_rectHint, QZRectHint::SKELETON, this, m_site, level);
+}
+
+void QZSkeleton::assignFileLine(const std::string& file, int line)
+{
+    qz_rectHintAssignFileLine(m_rectHint, QZRectHint::SKELETON, this, file, line);
+}
+
+eng::Rect QZSkeleton::getPoseBounds() const
+{
+    eng::Rect box;
+    bool any = false;
+    for (const eng::Node* child : getChildren()) {
+        if (!child->isVisible()) continue;
+        const eng::Rect r = child->getBoundingBox();
+        if (r.size.width <= 0 || r.size.height <= 0) continue;
+        box = any ? box.unionWithRect(r) : r;
+        any = true;
+    }
+    return box;
+}
+
+void QZSkeleton::visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags)
+{
+    eng::SkeletonNode::visit(renderer, parentTransform, parentFlags);
+    // The node itself has no size: the outline goes around what the pose shows.
+    if (m_rectHint) qz_rectHintDraw(m_rectHint, this, renderer, parentTransform, getPoseBounds());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/SkeletonNode.h"
+#include "qzos/core/QZDebug.h"
 
 #include <map>
 #include <memory>
@@ -15,9 +16,11 @@ class QZSkeleton : public eng::SkeletonNode {
 public:
     // Reads the data (and loads the atlas); a file that cannot be read leaves an empty node (the
     // reason logged, isLoaded() false). The caller owns the new node's reference.
-    QZSkeleton(const std::string& dataFile, const std::string& atlasFile, float scale);
+    // `site` (the caller) is recorded as the creation site of the developer hint.
+    QZSkeleton(const std::string& dataFile, const std::string& atlasFile, float scale, const QZSourceSite& site = QZSourceSite::current());
     // The same, autoreleased.
-    static QZSkeleton* create(const std::string& dataFile, const std::string& atlasFile, float scale = 1);
+    static QZSkeleton* create(const std::string& dataFile, const std::string& atlasFile, float scale = 1,
+                              const QZSourceSite& site = QZSourceSite::current());
 
     bool isLoaded() const { return m_loaded; }
 
@@ -35,7 +38,18 @@ public:
     // A JSON dump of bones, slots, skins, events and animations for developers.
     std::string getSkeletonInfo() const;
 
+    // Developer hint "QZSkeleton" (see qz_rectHintAssignStackLevel), drawn around the attachments
+    // shown in the current pose.
+    void assignStackLevel(int level);
+    void assignFileLine(const std::string& file, int line);
+    const QZRectHint* getRectHint() const { return m_rectHint.get(); }
+    // The box around every attachment shown, in the node's space (empty when none is).
+    eng::Rect getPoseBounds() const;
+
+    void visit(eng::Renderer& renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
+
 private:
     bool m_loaded = false;
     std::shared_ptr<QZRectHint> m_rectHint;
+    QZStackInfo m_site;
 };

@@ -10,17 +10,21 @@
 
 QZSprite::QZSprite() : QZTouchable<QZSprite>(this), m_rectHint(QZRectHint::create(QZRectHint::SPRITE, this)) {}
 
-QZSprite* QZSprite::create(const std::string& name)
+QZSprite* QZSprite::create(const std::string& name, const QZSourceSite& site)
 {
     auto* sprite = new QZSprite();
+    sprite->m_site = qz_dbgStackInfo(site);
+    sprite->assignStackLevel(0);
     sprite->initQZ(name);
     sprite->autorelease();
     return sprite;
 }
 
-QZSprite* QZSprite::createWithTexture(eng::Texture* texture)
+QZSprite* QZSprite::createWithTexture(eng::Texture* texture, const QZSourceSite& site)
 {
     auto* sprite = new QZSprite();
+    sprite->m_site = qz_dbgStackInfo(site);
+    sprite->assignStackLevel(0);
     if (!sprite->initWithTexture(texture))
         sprite->init();
     sprite->setPosition(qz_vsAt(0.5f, 0.5f));
@@ -75,6 +79,16 @@ void QZSprite::visit(eng::Renderer& renderer, const eng::AffineTransform& parent
 {
     eng::Sprite::visit(renderer, parentTransform, parentFlags);
     qz_rectHintDraw(m_rectHint, this, renderer, parentTransform);
+}
+
+void QZSprite::assignStackLevel(int level)
+{
+    qz_rectHintAssignStackLevel(m_rectHint, QZRectHint::SPRITE, this, m_site, level);
+}
+
+void QZSprite::assignFileLine(const std::string& file, int line)
+{
+    qz_rectHintAssignFileLine(m_rectHint, QZRectHint::SPRITE, this, file, line);
 }
 
 void QZSprite::ignoreAnchorPointForPosition(bool ignore) { eng::Sprite::ignoreAnchorPointForPosition(ignore); }
