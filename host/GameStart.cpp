@@ -15,11 +15,42 @@
 #include "qzos/core/QZPlayer.h"
 #include "qzos/core/QZText.h"
 
+#include "engine/services/UserDefault.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
 namespace host {
 
 namespace {
 
 AppDelegate s_app;
+
+// QZ_SAVE_ACK_FD=n (the crash tests): every write of the store is told on file descriptor n, one
+// line each, as "begin <generation> <save record text>" before it and "done <generation>" once it
+// is durable, so that a test killing the game knows what it had saved and what was in flight.
+void reportSavesTo(int fd)
+{
+    eng::UserDefault::setFlushObserver(
+        [fd](eng::UserDefault::FlushPhase phase, uint64_t generation, const std::map<std::string, std::string>& values) {
+            std::string line = phase == eng::UserDefault::FlushPhase::Begin ? "begin " : "done ";
+            line += std::to_string(generation);
+            if (phase == eng::UserDefault::FlushPhase::Begin) {
+                auto data = values.find(PageData::dataKey);
+                line += " " + (data == values.end() ? std::string("-") : data->second);
+            }
+            line += "\n";
+            // One write per line: a pipe keeps lines below its atomic size whole.
+            for (size_t done = 0; done < line.size();) {
+                const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return;
+                done += size_t(n);
+            }
+        });
+}
 
 } // namespace
 
@@ -28,6 +59,7 @@ const char* gameTitle() { return kGameTitle; }
 bool startApp(eng::SdlApp& app, const HostOptions& o)
 {
     if (!app.init(o.app)) return false;
+    if (const char* fd = std::getenv("QZ_SAVE_ACK_FD"); fd && *fd) reportSavesTo(std::atoi(fd));
     eng::SdlAudioBackend::install();
     app.input().onBackground = [](bool background) {
         if (background)

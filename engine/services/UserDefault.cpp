@@ -26,6 +26,11 @@ std::unique_ptr<UserDefault> g_instance;
 std::string g_pathOverride;
 std::function<double()> g_clock;
 
+UserDefault::FlushObserver& flushObserver() {
+    static UserDefault::FlushObserver observer;
+    return observer;
+}
+
 constexpr double kFirstRetrySeconds = 1.0;
 constexpr double kLongestRetrySeconds = 60.0;
 
@@ -91,6 +96,7 @@ void UserDefault::destroyInstance() { g_instance.reset(); }
 
 void UserDefault::setStorePath(const std::string& path) { g_pathOverride = path; }
 void UserDefault::setClock(std::function<double()> clock) { g_clock = std::move(clock); }
+void UserDefault::setFlushObserver(FlushObserver observer) { flushObserver() = std::move(observer); }
 
 UserDefault::UserDefault() {
     m_path = g_pathOverride.empty() ? FileUtils::getInstance()->getWritablePath() + "UserDefault.store"
@@ -228,9 +234,12 @@ bool UserDefault::attemptFlush(std::string& error) {
     }
 
     const uint64_t generation = m_generation + 1;
+    FlushObserver& observer = flushObserver();
+    if (observer) observer(FlushPhase::Begin, generation, m_values);
     if (!DurableFile::replace(m_path, SettingsCodec::encode(m_values, generation), error)) return false;
     m_generation = generation;
     m_dirty = false;
+    if (observer) observer(FlushPhase::Done, generation, m_values);
     return true;
 }
 

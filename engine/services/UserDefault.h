@@ -61,6 +61,17 @@ public:
     // How the last load went (for the game's diagnostics and for tests).
     enum class LoadSource { Fresh, Store, Backup, Empty };
     LoadSource loadSource() const { return m_loadSource; }
+    // The generation of the store as last loaded or written (each flush writes the next one; 0:
+    // nothing on disk yet).
+    uint64_t generation() const { return m_generation; }
+
+    // Watches the writes of the store (the crash tests' account of what was saved): Begin just
+    // before `values` are written as `generation`, Done once that write is durable. A write that
+    // fails reports no Done; its generation is used again by the next attempt.
+    enum class FlushPhase { Begin, Done };
+    using FlushObserver =
+        std::function<void(FlushPhase phase, uint64_t generation, const std::map<std::string, std::string>& values)>;
+    static void setFlushObserver(FlushObserver observer);
 
     ~UserDefault();
     UserDefault(const UserDefault&) = delete;
