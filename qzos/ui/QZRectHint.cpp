@@ -1,11 +1,55 @@
 // QZRectHint: who gets one, when it shows, and the four bands of the outline.
 #include "qzos/ui/QZRectHint.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Renderer.h"
+#include "engine/core/Scene.h"
+#include "qzos/ui/QZArmature.h"
+#include "qzos/ui/QZLabel.h"
+#include "qzos/ui/QZLayer.h"
+#include "qzos/ui/QZMenu.h"
+#include "qzos/ui/QZScrollView.h"
+#include "qzos/ui/QZSkeleton.h"
+#include "qzos/ui/QZSprite.h"
+
+#include <algorithm>
 
 namespace {
 bool s_enabled = false;
+
+// The hint of a framework node and the rectangle its outline goes around (node space).
+const QZRectHint* hintOf(const eng::Node* node, eng::Rect& rect)
+{
+    rect = eng::Rect({0, 0}, node->getContentSize());
+    if (auto* n = dynamic_cast<const QZSprite*>(node)) return n->getRectHint();
+    if (auto* n = dynamic_cast<const QZLayer*>(node)) return n->getRectHint();
+    if (auto* n = dynamic_cast<const QZMenu*>(node)) return n->getRectHint();
+    if (auto* n = dynamic_cast<const QZLabel*>(node)) return n->getRectHint();
+    if (auto* n = dynamic_cast<const QZScrollView*>(node)) return n->getRectHint();
+    if (auto* n = dynamic_cast<const QZArmature*>(node)) return n->getRectHint();
+    if (auto* n = dynamic_cast<const QZSkeleton*>(node)) {
+        rect = n->getPoseBounds();
+        return n->getRectHint();
+    }
+    return nullptr;
+}
+
+// In drawing order: those with negative z first, then the node, then the rest.
+void collectAt(eng::Node* node, const eng::Vec2& p, std::vector<const QZRectHint*>& out)
+{
+    if (!node->isVisible()) return;
+    node->sortAllChildren();
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectAt(children[i], p, out);
+    eng::Rect rect;
+    if (const QZRectHint* hint = hintOf(node, rect))
+        if (rect.size.width > 0 && rect.size.height > 0 &&
+            node->getNodeToWorldTransform().applyToRect(rect).containsPoint(p))
+            out.push_back(hint);
+    for (; i < children.size(); ++i) collectAt(children[i], p, out);
+}
 }
 
 const char* QZRectHint::nameOf(Kind kind)
@@ -102,4 +146,14 @@ void qz_rectHintAssignStackLevel(std::shared_ptr<QZRectHint>& hint, QZRectHint::
         return;
     }
     qz_rectHintAssignFileLine(hint, kind, node, site.file, site.line);
+}
+
+std::vector<const QZRectHint*> qz_rectHintsAt(const eng::Vec2& p)
+{
+    std::vector<const QZRectHint*> hints;
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene || !qz_dbgIsDebuggerPresent()) return hints;
+    collectAt(scene, p, hints);
+    std::reverse(hints.begin(), hints.end());
+    return hints;
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Node;
@@ -71,3 +72,8 @@ void qz_rectHintAssignFileLine(std::shared_ptr<QZRectHint>& hint, QZRectHint::Ki
                                const std::string& file, int line);
 void qz_rectHintAssignStackLevel(std::shared_ptr<QZRectHint>& hint, QZRectHint::Kind kind, eng::Node* node,
                                  const QZStackInfo& site, int level);
+
+// What lies under a point of the screen, for the developer: the hints of the visible framework nodes
+// of the running scene whose outline holds the world point `p`, the one drawn last (on top) first.
+// Empty without the developer aids.
+std::vector<const QZRectHint*> qz_rectHintsAt(const eng::Vec2& p);

@@ -92,4 +92,15 @@ void qz_scanLineInstallKey()
         if (key == eng::KeyCode::F3) QZRectHint::setGlobalEnabled(!QZRectHint::isGlobalEnabled());
     };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keys, -1);
+    // With the outlines on, a touch tells which framework nodes lie under it and where the code
+    // that made each one is; the touch goes on to the game as usual.
+    auto* touches = eng::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(false);
+    touches->onTouchBegan = [](eng::Touch* touch, eng::Event*) {
+        if (!QZRectHint::isGlobalEnabled()) return false;
+        for (const QZRectHint* hint : qz_rectHintsAt(touch->getLocation()))
+            __QZUTF8LOG2("HINT: %s\n", hint->describe().c_str());
+        return false;
+    };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(touches, -1);
 }

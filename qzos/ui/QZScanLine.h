@@ -10,5 +10,7 @@ void qz_scanLineHide();
 bool qz_scanLineIsShowing();
 void qz_scanLineSwitch();
 // Developer builds: F2 toggles the grid and F3 the outlines of framework nodes (QZRectHint) from
-// now on (a keyboard listener on the director). Nothing otherwise.
+// now on (a keyboard listener on the director); while the outlines are on, every touch logs the
+// framework nodes under it with their creation sites ("HINT: QZMenu meta/PageMap.cpp:120").
+// Nothing otherwise.
 void qz_scanLineInstallKey();

@@ -16,6 +16,7 @@
 #include "qzos/ui/QZMenu.h"
 #include "qzos/ui/QZPageView.h"
 #include "qzos/ui/QZRectHint.h"
+#include "qzos/ui/QZScanLine.h"
 #include "qzos/ui/QZScrollView.h"
 #include "qzos/ui/QZSkeleton.h"
 #include "qzos/ui/QZSprite.h"
@@ -188,6 +189,43 @@ TEST_F(RectHintKinds, TheSkeletonsOutlineFollowsItsPose)
     EXPECT_FALSE(empty->isLoaded());
     EXPECT_FLOAT_EQ(empty->getPoseBounds().size.width, 0);
     EXPECT_EQ(drawsWith(empty, true), drawsWith(empty, false)) << "nothing shown, nothing outlined";
+}
+
+// With the outlines on, a touch tells what lies under it, topmost first, with the creation sites.
+TEST_F(RectHintKinds, ATouchNamesTheNodesUnderItAndWhereTheyWereMade)
+{
+    qz_osSetDeveloperAids(true);
+    QZLayer* panel = QZLayer::create();
+    const int panelLine = __LINE__ - 1;
+    panel->setContentSize({300, 200});
+    panel->setPosition(100, 100);
+    scene->addChild(panel);
+    QZMenu* button = QZMenu::createWithImage("body.png");
+    const int buttonLine = __LINE__ - 1;
+    button->setPosition(50, 50);  // 34..66 in the panel
+    panel->addChild(button);
+    QZSprite* hidden = QZSprite::create("body.png");
+    hidden->setPosition(150, 150);
+    hidden->setVisible(false);
+    scene->addChild(hidden);
+    driver->step();
+
+    const std::vector<const QZRectHint*> under = qz_rectHintsAt({150, 150});
+    ASSERT_EQ(under.size(), 2u) << "the button and its panel; not the hidden sprite";
+    EXPECT_EQ(under[0]->describe(), std::string("QZMenu ") + kThisFile + ":" + std::to_string(buttonLine));
+    EXPECT_EQ(under[1]->describe(), std::string("QZLayer ") + kThisFile + ":" + std::to_string(panelLine));
+    EXPECT_EQ(qz_rectHintsAt({300, 250}).size(), 1u);
+    EXPECT_TRUE(qz_rectHintsAt({50, 50}).empty());
+
+    qz_scanLineInstallKey();
+    driver->tap({150, 150});
+    EXPECT_TRUE(platform.logs.empty()) << "silent while the outlines are off: " << platform.logs.front();
+    QZRectHint::setGlobalEnabled(true);
+    driver->tap({150, 150});
+    ASSERT_EQ(platform.logs.size(), 2u);
+    EXPECT_EQ(platform.logs[0], "HINT: " + under[0]->describe() + "\n");
+    qz_osSetDeveloperAids(false);
+    EXPECT_TRUE(qz_rectHintsAt({150, 150}).empty()) << "nothing without the developer aids";
 }
 
 } // namespace
