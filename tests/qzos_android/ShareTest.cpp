@@ -275,6 +275,26 @@ TEST_F(ShareTest, WithoutStorageNothingIsShared)
     EXPECT_TRUE(host().calls().empty());
 }
 
+// A screenshot that cannot be written (its name taken by a folder): no crash, the host still gets
+// the path, and the desktop host says the sharing failed instead of keeping anything.
+TEST_F(ShareTest, AScreenshotThatCannotBeWrittenIsToldAndNothingIsKept)
+{
+    fs::create_directories(m_dir / "save" / "_screen_.jpg");
+    startScene();
+    qz_shareScreenText("hello");
+    ASSERT_FALSE(host().calls().empty());
+    EXPECT_NE(host().calls().back().find("_screen_.jpg"), std::string::npos) << host().calls().back();
+    QZDesktopDialog* d = QZDesktopDialog::current();
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d->getText().find("could not be saved"), std::string::npos) << d->getText();
+    answer("OK");
+    const std::string folder = QZDesktopHost::sharedFolder();
+    size_t kept = 0;
+    if (fs::is_directory(folder))
+        for (const auto& e : fs::directory_iterator(folder)) kept += e.is_regular_file();
+    EXPECT_EQ(kept, 0u);
+}
+
 // The phone's path through the real JVM: the screenshot written to the host's storage before the
 // host is called; the host's "never" lands in the rating switch.
 TEST_F(ShareTest, ThroughTheJavaHostTheScreenshotExistsWhenSharedAndNeverRateLandsHere)
