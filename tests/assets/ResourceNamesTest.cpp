@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PngFile.h"
 #include "tests/assets/PlistFile.h"
 
 namespace fs = std::filesystem;
@@ -340,6 +341,49 @@ TEST(Atlases, SharedButtonsLandAlikeOnEveryPanel)
     }
     EXPECT_NEAR(landed[0][0], landed[1][0], 1.0);
     EXPECT_NEAR(landed[0][1], landed[1][1], 1.0);
+}
+
+TEST(Atlases, LabelledButtonsAreFilledWithTheirColour)
+{
+    // A button with a label and no icon shows its colour beside the label, never the label's white
+    // (the give-up button of the out-of-moves offer and the pause menu's NO and YES once came out as
+    // blank white pills, their labels white on white). Sampled on the mid-line near both ends, clear
+    // of the centred label; the leading channel must stand well above the others.
+    struct Want {
+        const char* name;
+        int colour;   // channel that must lead: 0 red (by 100), 1 green (by 80)
+        double at;    // fraction of the width
+    };
+    const Want wants[] = {
+        {"p17-04.png", 0, 0.07}, {"p17-04.png", 0, 0.93},   // GIVE UP
+        {"p15-02.png", 0, 0.07}, {"p15-02.png", 0, 0.93},   // NO
+        {"p15-03.png", 1, 0.07}, {"p15-05.png", 1, 0.93},   // YES
+    };
+    const auto& fr = atlases().frames;
+    std::map<std::string, fontgen::Image> textures;
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(fr.count(w.name));
+        const Frame& f = fr.at(w.name);
+        if (!textures.count(f.atlas)) {
+            std::string error;
+            fontgen::Image img;
+            const fs::path plist = kRes / f.atlas;
+            ASSERT_TRUE(fontgen::readPng((plist.parent_path() / (plist.stem().string() + ".png")).string(), img, error))
+                << error;
+            textures[f.atlas] = std::move(img);
+        }
+        const fontgen::Image& img = textures.at(f.atlas);
+        // A rotated frame maps the fraction to one end or the other; both lie clear of the label.
+        const int px = static_cast<int>(f.x + (f.rotated ? f.h * 0.45 : f.w * w.at));
+        const int py = static_cast<int>(f.y + (f.rotated ? f.w * w.at : f.h * 0.45));
+        const uint8_t* c = img.at(px, py);
+        const int lead = c[w.colour], other1 = c[(w.colour + 1) % 3], other2 = c[(w.colour + 2) % 3];
+        const int margin = w.colour == 0 ? 100 : 80;
+        EXPECT_GT(c[3], 200) << "transparent at " << px << "," << py;
+        EXPECT_GT(lead, other1 + margin) << "rgb " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+        EXPECT_GT(lead, other2 + margin) << "rgb " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+    }
 }
 
 TEST(Atlases, MapButtonsFollowTheRoadInsideTheContent)

@@ -99,6 +99,8 @@ def button(w, h, p):
     elif ic:
         icon(ctx, ic, w / 2, cy, min(w, h) * isz)
     elif label:
+        # The body's path is still open here (an icon consumes it); the label must not fill it.
+        ctx.new_path()
         text(ctx, label, w / 2, cy, float(p.get("tsize", h * 0.38)), fill=WHITE, stroke=darker(col, 0.6), max_w=w - 40)
     return s
 
