@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -107,4 +109,48 @@ TEST(IniFiles, LabelLayoutHoldsEveryLabelOfTheGame) {
     EXPECT_EQ(colour("Win最佳分数fnt"), "255,0,0");
     EXPECT_EQ(colour("Win分数fnt"), "255,255,0");
     EXPECT_EQ(colour("Win钻石fnt"), "0,255,0");
+}
+
+TEST(IniFiles, WinScoreNumbersStandRightOfTheirWords) {
+    // The result plate's picture prints SCORE and BEST; the two numbers start at the plate's centre
+    // plus their INI offset and must begin past the printed words (they once covered "RE" and "T",
+    // reading "SCO8934" and "BES8934"), and a six-digit score must still end on the plate. A word's
+    // width is bounded by 0.75 of its size per capital; a digit of the 32-unit font by 24 units.
+    std::ifstream art(std::string(QZ_SOURCE_DIR) + "/assets/art/dialog.txt");
+    ASSERT_TRUE(art) << "assets/art/dialog.txt";
+    std::string line, plate;
+    while (std::getline(art, line))
+        if (line.rfind("p16-01.png1 ", 0) == 0) plate = line;
+    ASSERT_FALSE(plate.empty()) << "the result plate p16-01";
+    // The value of key=... (quoted or not), split at sep.
+    auto field = [&](const std::string& key, char sep) {
+        std::vector<std::string> out;
+        const size_t at = plate.find(" " + key + "=");
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at == std::string::npos) return out;
+        size_t start = at + key.size() + 2, end;
+        if (plate[start] == '"') end = plate.find('"', ++start);
+        else end = plate.find(' ', start);
+        std::stringstream ss(plate.substr(start, end - start));
+        for (std::string f; std::getline(ss, f, sep);) out.push_back(f);
+        return out;
+    };
+    const auto size = field("size", 'x');
+    ASSERT_EQ(size.size(), 2u);
+    const double plateWidth = std::atof(size[0].c_str());
+    const QZIniSection ini = load("qzfont.ini");
+    const struct {
+        const char* text;   // the art field that prints the word
+        const char* label;  // the INI key of the number beside it
+    } rows[] = {{"text1", "Win分数fnt"}, {"text2", "Win最佳分数fnt"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto word = field(row.text, ';');   // word; x centre; y; size; colour
+        ASSERT_GE(word.size(), 4u);
+        const double wordRight = std::atof(word[1].c_str()) + 0.75 * std::atof(word[3].c_str()) * word[0].size() / 2.0;
+        const auto p = pieces(ini.at(qz_utf8ToGbk(row.label)));
+        const double numberLeft = plateWidth / 2.0 + std::atof(p.at(0).c_str());
+        EXPECT_GE(numberLeft, wordRight + 8.0) << word[0] << " ends near " << wordRight;
+        EXPECT_LE(numberLeft + 6 * 24.0, plateWidth - 10.0);
+    }
 }
