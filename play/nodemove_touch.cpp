@@ -112,6 +112,10 @@ void nodemove::onTouchEnded(eng::Touch* touch, eng::Event*) {
         } else {
             discardChain();
         }
+    } else if (isLink) {
+        // A dialog opened or the level ended under the finger (the out-of-moves offer comes as the
+        // board settles): the chain is dropped, or its first cell would hold every later chain.
+        discardChain();
     }
     isLink = false;
 }

@@ -90,6 +90,28 @@ TEST_F(OutOfMoves, BuyingFiveMovesNeedsThePriceAndRaisesTheNext) {
     }
 }
 
+TEST_F(OutOfMoves, AFingerDownWhenTheOfferOpensLeavesNoChainBehind) {
+    start(levelSource("moves 3\ncolours green\ngoal green 30", kGreens), index);
+    untilBegun();
+    untilSettled();
+    // The finger is on the board, a chain begun, when the last move is gone and the offer opens.
+    driver->touchBegan(0, centre({3, 4}));
+    driver->step();
+    ASSERT_TRUE(flow()->isLink);
+    flow()->moves = 0;
+    ASSERT_TRUE(until([&] { return flow()->offerLayer != nullptr; }, 2));
+    driver->touchEnded(0, centre({3, 4}));
+    driver->step();
+    EXPECT_EQ(flow()->chain.size(), 0u);
+    data->masonry = flowrules::movesPrice(index, 0);
+    press(flow()->offerBuyButton);
+    driver->stepSeconds(1.5f);
+    ASSERT_EQ(flow()->moves, 5);
+    // Five more moves, and a chain anywhere on the board is taken.
+    chainRowZero();
+    EXPECT_EQ(flow()->moves, 4);
+}
+
 TEST(FlowRules, PricesRewardsAndPasses) {
     EXPECT_EQ(flowrules::movesPrice(0, 0), 10);
     EXPECT_EQ(flowrules::movesPrice(134, 0), 36);
