@@ -52,12 +52,26 @@ void nodenode::installBinding() {
     b.showPoints = [](nodenode* n, int points) {
         Node* parent = n->getParent();
         if (!parent) return;
+        // The points read on every piece and board colour: light gold inside a thick dark rim (the
+        // text drawn dark four times around it), at full strength for most of their rise.
+        Node* pop = Node::create();
+        pop->setCascadeOpacityEnabled(true);
+        pop->setPosition(n->getPosition());
+        for (const Vec2 d : {Vec2{-2.5f, -2.5f}, Vec2{2.5f, -2.5f}, Vec2{-2.5f, 2.5f}, Vec2{2.5f, 2.5f}}) {
+            Label* rim = pieceart::smallLabel(std::to_string(points));
+            rim->setAnchorPoint({0.5f, -0.5f});
+            rim->setPosition(d);
+            rim->setColor({40, 16, 64});
+            pop->addChild(rim, 0);
+        }
         Label* label = pieceart::smallLabel(std::to_string(points));
         label->setAnchorPoint({0.5f, -0.5f});
-        label->setPosition(n->getPosition());
-        parent->addChild(label, n->getLocalZOrder() + 1);
-        label->runAction(Sequence::create(Spawn::create(FadeOut::create(0.75f), ScaleTo::create(0.75f, 2.0f)),
-                                          RemoveSelf::create()));
+        label->setColor({255, 236, 90});
+        pop->addChild(label, 1);
+        parent->addChild(pop, n->getLocalZOrder() + 1);
+        pop->runAction(Sequence::create(
+            Spawn::create(ScaleTo::create(0.75f, 1.6f), Sequence::create(DelayTime::create(0.45f), FadeOut::create(0.3f))),
+            RemoveSelf::create()));
     };
     NodeBinding::install(b);
 }

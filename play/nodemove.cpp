@@ -258,7 +258,8 @@ void nodemove::buildMovesPanel() {
         const float w = qz_vsWidth(), h = qz_vsHeight();
         float y = std::min(__vesk__::ptp(hPos{0, 9}).y - 30.0f, scoreLabel->getPositionY() - 25.0f);
         y += 5.0f * std::pow(0.75f * h / w, 7.0f) + qz_iniFloat(kMovesPanelRise);
-        movesPanel->runAction(eng::MoveTo::create(0.3f, {tagPanel->getContentSize().width / 2, y}));
+        movesPanelPlace = {tagPanel->getContentSize().width / 2, y};
+        movesPanel->runAction(eng::MoveTo::create(0.3f, movesPanelPlace));
     }
     movesLabel = NumLabel::createWithBMFont(kFont32, "");
     movesLabel->setPosition(__vesk__::ccp_by_ccs(movesPanel, 0.5f, 0.1f));
@@ -330,6 +331,18 @@ void nodemove::placeBoard() {
     const float Y = (bottomOf(scoreLabel) + lower) / 2;
     const float X = qz_vsAt(0.5f, 0.5f).x;
     __vesk__::ptp_opos = {X - 297.5f - (c0 + c1 - 6) * 42.5f, Y - 382.5f - (r0 + r1 - 8) * 42.5f};
+
+    // The level's number in the band between the board and the lower buttons, where the eye rests
+    // between chains; smaller where the band is narrow.
+    if (!levelLabel) {
+        levelLabel = QZLabel::createWithBMFont(kFont32, "LEVEL " + std::to_string(std::clamp(next_leve, 0, nodefile::levelCount - 1) + 1));
+        hudLayer->addChild(levelLabel, 2);
+    }
+    const float boardBottom = __vesk__::ptp(hPos{0, r0}).y - 42.5f;
+    const float band = boardBottom - lower;
+    const float h = std::max(1.0f, levelLabel->getContentSize().height);
+    levelLabel->setScale(std::clamp((band - 6.0f) / h, 0.6f, 1.0f));
+    levelLabel->setPosition(X, (boardBottom + lower) / 2);
 }
 
 void nodemove::startTremble() {

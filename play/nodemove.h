@@ -327,7 +327,9 @@ public:
     eng::Sprite* panelSprite = nullptr; // "p5-03.png1"
     eng::Sprite* starIcons[3] = {};
     QZLabel* scoreLabel = nullptr;
+    QZLabel* levelLabel = nullptr;  // "LEVEL n" under the board
     eng::Sprite* movesPanel = nullptr;
+    eng::Vec2 movesPanelPlace;  // where the moves card comes to rest (its bottom centre)
     NumLabel* movesLabel = nullptr;
     QZMenu* movesBuy = nullptr;
     QZMenu* pauseButton = nullptr;

@@ -134,6 +134,10 @@ void nodemove::loadLeve(int level) {
     // 3. The moves panel.
     if (moves >= unlimitedMoves) {
         movesPanel->setVisible(false);
+        // No move limit: the score takes the card's place, larger, so that the panel is not left
+        // with an empty hole where the card would be.
+        scoreLabel->setPosition(movesPanelPlace + eng::Vec2{0.0f, 0.5f * movesPanel->getContentSize().height});
+        scoreLabel->setScale(scoreLabel->getScale() * 1.4f);
     } else {
         movesLabel->setNumber(moves);
         movesShown = moves;

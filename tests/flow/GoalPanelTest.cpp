@@ -1,5 +1,6 @@
 // The goal panel of the play screen laid out for one to five goals whose counters are as wide as
-// the level data allows: no two counters or icons overlap and all stay on the screen.
+// the level data allows: no two counters or icons overlap and all stay on the screen. Around it:
+// the level's number under the board, and the score in the moves card's place without a move limit.
 #include "tests/flow/FlowFixture.h"
 
 #include "qzos/ui/QZLabel.h"
@@ -50,6 +51,36 @@ TEST_F(GoalPanel, CountersOfAnyWidthNeverOverlap) {
                 const eng::Rect& b = boxes[size_t(2 * i + 2)];
                 EXPECT_LE(a.origin.x + a.size.width, b.origin.x) << "counters " << i << " and " << i + 1 << " overlap";
             }
+        }
+    }
+}
+
+TEST_F(GoalPanel, LevelNumberUnderTheBoardAndNoHoleWithoutAMoveLimit) {
+    for (int moves : {20, 188}) {
+        SCOPED_TRACE(moves);
+        TearDown();
+        SetUp();
+        start(levelSource("moves " + std::to_string(moves) + "\ncolours yellow green\ngoal green 30", kMixed), 40);
+        untilBegun();
+        driver->stepSeconds(1.0f);
+        nodeflow* f = flow();
+        // "LEVEL 41" in the band between the board's lowest row and the pause button.
+        ASSERT_NE(f->levelLabel, nullptr);
+        EXPECT_EQ(f->levelLabel->getString(), "LEVEL 41");
+        EXPECT_TRUE(f->levelLabel->isVisible());
+        const eng::Rect number = onScreen(f->levelLabel);
+        const float boardBottom = f->boardNode->convertToWorldSpace(__vesk__::ptp(__vesk__::hPos{0, 0})).y - 42.5f;
+        EXPECT_LE(number.origin.y + number.size.height, boardBottom);
+        EXPECT_GE(number.origin.y, onScreen(f->pauseButton).origin.y + onScreen(f->pauseButton).size.height);
+        // Without a move limit the card is hidden and the score stands where it would be.
+        const eng::Rect score = onScreen(f->scoreLabel);
+        const eng::Vec2 card = f->movesPanel->getParent()->convertToWorldSpace(f->movesPanelPlace);
+        const float cardMiddle = card.y + 0.5f * f->movesPanel->getContentSize().height;
+        EXPECT_EQ(f->movesPanel->isVisible(), moves < 188);
+        if (moves >= 188) {
+            EXPECT_NEAR(score.origin.y + 0.5f * score.size.height, cardMiddle, 2.0f);
+        } else {
+            EXPECT_GT(score.origin.y, cardMiddle) << "the score above the card";
         }
     }
 }

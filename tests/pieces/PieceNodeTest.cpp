@@ -251,14 +251,20 @@ TEST_F(PieceNode, RemovalScoresAndShowsThePoints) {
     cont->bonusRate = 1.0f;
     // The points label and the burst of sparks appear beside the piece.
     EXPECT_EQ(board->getChildrenCount(), before + 2);
-    bool label = false;
-    for (eng::Node* c : board->getChildren())
-        if (auto* l = dynamic_cast<eng::Label*>(c)) label = label || l->getString() == "135";
-    EXPECT_TRUE(label);
+    // The points are a group of labels (the text and its rim), each saying "135".
+    auto points = [](eng::Node* c) {
+        int found = 0;
+        for (eng::Node* part : c->getChildren())
+            if (auto* l = dynamic_cast<eng::Label*>(part)) found += l->getString() == "135";
+        return found;
+    };
+    int shown = 0;
+    for (eng::Node* c : board->getChildren()) shown += points(c);
+    EXPECT_GE(shown, 2);
     driver->stepSeconds(1.0f);
     for (eng::Node* c : board->getChildren()) {
         EXPECT_NE(c, static_cast<eng::Node*>(n)) << "the piece is gone";
-        EXPECT_EQ(dynamic_cast<eng::Label*>(c), nullptr) << "the label is gone";
+        EXPECT_EQ(points(c), 0) << "the points are gone";
     }
 }
 

@@ -68,8 +68,9 @@ TEST(MidChainPicture, AHeldChainShowsItsCopiesLineAndClearSet) {
     for (int r = 0; r < 9; ++r) EXPECT_TRUE(scene->tsPos.count({4, r})) << "row " << r << " of column 4";
     EXPECT_TRUE(scene->propNode->isVisible()) << "the row clearer the chain would leave is previewed";
 
-    // Pieces, overlays and the bar come from two atlases: the whole screen is a few texture runs.
-    EXPECT_LE(app.renderer()->lastFrameStats().geometryCalls, 12u);
+    // Pieces, overlays and the bar come from two atlases, the level's number from its font: the
+    // whole screen is a few texture runs.
+    EXPECT_LE(app.renderer()->lastFrameStats().geometryCalls, 13u);
 
     eng::Image shot;
     ASSERT_TRUE(app.renderer()->readScreenPixels(shot));
