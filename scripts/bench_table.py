@@ -51,6 +51,17 @@ def play_screen(build, renderer, rounds):
     return key_values(r.stdout)
 
 
+def win_sequence(build, rounds):
+    """The won level's end, software: the BONUS banner, the bonus passes, celebration and fireworks."""
+    exe = os.path.join(build, "bench", "bench_win_sequence")
+    r = subprocess.run(pinned([exe, "--renderer", "software", "--rounds", str(rounds)]), env=env_for(),
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.stderr.write("BENCH: win sequence failed:\n%s" % r.stderr[-2000:])
+        return {}
+    return key_values(r.stdout)
+
+
 def sprites(build):
     exe = os.path.join(build, "bench", "bench_engine_render")
     with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
@@ -126,6 +137,7 @@ def main():
 
     sw = play_screen(a.build, "software", a.rounds)
     gl = play_screen(a.build, "opengl", a.rounds)
+    win = win_sequence(a.build, 3)
     sp = sprites(a.build)
     title = start_up(a.build, ["--screen", "title"])
     level = start_up(a.build, ["--level", "1"])
@@ -158,6 +170,11 @@ def main():
     row("busiest moment, software (p99 / max; peak particles)",
         None if busy is None else "%.1f / %.1f ms; %d" % (busy, sw["busy_max_ms"], sw.get("busy_peak_particles", 0)),
         "p99 <= 16.7 ms", busy is not None and busy <= 16.7)
+    wp99 = g(win, "win_p99_ms")
+    row("win sequence, software: bonus passes, particles, fireworks (p50 / p99 / max; peak particles)",
+        None if wp99 is None else "%.1f / %.1f / %.1f ms; %d" % (win["win_p50_ms"], wp99, win["win_max_ms"],
+                                                               win.get("win_peak_particles", 0)),
+        "p99 <= 16.7 ms", wp99 is not None and wp99 <= 16.7)
     hitch = g(sw, "build_max_ms")
     row("level build hitch, software (worst intro frame, its index)",
         None if hitch is None else "%.1f ms (frame %d)" % (hitch, sw.get("build_max_frame", -1)),
