@@ -69,6 +69,7 @@ public:
 
     // ---- the fail side -------------------------------------------------------------------------
     void showFail();
+    void showOpenGoals(eng::Node* plate);
     // One second of the offer's countdown.
     void offerTick();
     void offerBuy();
@@ -109,10 +110,18 @@ public:
     QZMenu* shareButton = nullptr, *moreButton = nullptr, *retryButton = nullptr;
     QZMenu* noticeButton = nullptr;   // the last level's notice
     std::vector<eng::Node*> starFills;
+    eng::Sprite* resultPlate = nullptr;                        // the win screen's score plate
+    QZLabel* scoreText = nullptr, *bestText = nullptr;         // its numbers
+    eng::Sprite* rewardGem = nullptr;                          // the masonry reward and its number
+    QZLabel* rewardText = nullptr;
+    eng::Sprite* failPlate = nullptr;                          // the fail screen's plate
+    std::vector<eng::Node*> failGoals;                         // the goals still open (picture, count, ...)
 
     EmptyMenu* offerDim = nullptr;    // out-of-moves offer
     eng::Node* offerLayer = nullptr;
     QZLabel* offerCount = nullptr;
+    eng::Sprite* offerPanel = nullptr;
+    QZMenu* offerMasonryButton = nullptr;
     int offerNumber = 0;
     QZMenu* offerBuyButton = nullptr, *offerCloseButton = nullptr, *offerGiveUpButton = nullptr;
     int offers = 0;                   // offers opened in this level

@@ -2,6 +2,9 @@
 // the life it costs.
 #include "flow/nodeflow.h"
 
+#include "board/nodecont.h"
+#include "pieces/nodebuild.h"
+
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "meta/shared/EmptyMenu.h"
@@ -17,6 +20,7 @@
 #include "vesk/hNodeHelpers.h"
 #include "vesk/hSNode.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using __vesk__::hSNode;
@@ -39,6 +43,7 @@ void nodeflow::game_moves() {
     offerLayer = openDialog(offerDim, true);
     QZSprite* panel = QZSprite::create(kOffer);
     offerLayer->addChild(panel, 1);
+    offerPanel = panel;
     auto place = [&](QZMenu* b, const char* name, int z) {
         qz_gatePositionRelateTo(kOffer, panel, name, b);
         __vesk__::menu_action(b, 6);
@@ -51,6 +56,7 @@ void nodeflow::game_moves() {
     });
     PageData* d = PageData::getInstance();
     QZMenu* mason = place(QZMenu::createWithImage("p17-02.png1"), "p17-02.png1", 10);
+    offerMasonryButton = mason;
     QZLabel* ml = QZLabel::createWithBMFont("fonts/e-32.fnt", std::to_string(d->masonry));
     ml->setPosition(__vesk__::ccp_by_ccs(mason, 0.52f, 0.45f));
     mason->addChild(ml, 1);
@@ -87,6 +93,7 @@ void nodeflow::offerTick() {
     if (!offerLayer || isOver) return;
     if (offerNumber < 1) {
         closeDialog(offerLayer, offerDim);
+        offerPanel = nullptr, offerMasonryButton = nullptr;
         game_overd(false);
         return;
     }
@@ -99,6 +106,7 @@ void nodeflow::offerTick() {
 void nodeflow::offerRefuse() {
     if (isOver || !offerLayer) return;
     closeDialog(offerLayer, offerDim);
+    offerPanel = nullptr, offerMasonryButton = nullptr;
     game_overd(false);
 }
 
@@ -118,6 +126,8 @@ void nodeflow::offerBuy() {
     offerLayer = nullptr;
     offerDim = nullptr;
     offerCount = nullptr;
+    offerPanel = nullptr;
+    offerMasonryButton = nullptr;
     layer->stopAllActions();
     layer->runAction(eng::Sequence::create(eng::MoveTo::create(0.3f, {0.0f, slide}), eng::DelayTime::create(0.8f),
                                            eng::CallFunc::create([this, layer, dim] {
@@ -129,6 +139,50 @@ void nodeflow::offerBuy() {
 }
 
 // ---- the fail screen -------------------------------------------------------------------------------
+
+// The goals still open, in a row along the bottom of the fail plate: each one's picture with its
+// count as the goal panel shows it ("collected/required"), so a player sees what was missing.
+void nodeflow::showOpenGoals(eng::Node* plate) {
+    failGoals.clear();
+    const nodecont* cont = nodecont::getInstance();
+    constexpr float iconSide = 58.0f, gap = 18.0f, iconY = 78.0f, countY = 26.0f;
+    struct Goal {
+        eng::Node* icon;
+        QZLabel* count;
+        float width;
+    };
+    std::vector<Goal> row;
+    for (const nodemove_rules::GoalTrack& g : tagTracks) {
+        const int done = std::min(cont->tagCount[g.tag], g.required);
+        if (done >= g.required) continue;
+        eng::Node* icon = createTagNode(g.tag);
+        const eng::Size is = icon->getContentSize();
+        const float side = std::max(is.width, is.height);
+        if (side > 0.0f) icon->setScale(iconSide / side);
+        char text[32];
+        std::snprintf(text, sizeof text, "%d/%d", done, g.required);
+        QZLabel* count = QZLabel::createWithBMFont("fonts/e-32.fnt", text);
+        row.push_back({icon, count, std::max(iconSide, count->getContentSize().width) + gap});
+    }
+    if (row.empty()) return;
+    float total = 0.0f;
+    for (const Goal& g : row) total += g.width;
+    const float room = plate->getContentSize().width - 40.0f;
+    const float fit = total > room ? room / total : 1.0f;
+    float x = (plate->getContentSize().width - total * fit) / 2;
+    for (const Goal& g : row) {
+        const float centre = x + g.width * fit / 2;
+        x += g.width * fit;
+        g.icon->setPosition(centre, iconY);
+        g.icon->setScale(g.icon->getScaleX() * fit);
+        g.count->setPosition(centre, countY);
+        g.count->setScale(fit);
+        plate->addChild(g.icon, 1);
+        plate->addChild(g.count, 2);
+        failGoals.push_back(g.icon);
+        failGoals.push_back(g.count);
+    }
+}
 
 void nodeflow::showFail() {
     if (lost) return;
@@ -205,6 +259,8 @@ void nodeflow::showFail() {
     QZSprite* plate = QZSprite::create("p16-08.png1");
     qz_gatePositionRelateTo(kPanel, panel, "p16-08.png1", plate);
     overLayer->addChild(plate, -1);
+    failPlate = plate;
+    showOpenGoals(plate);
     retryButton = QZMenu::createWithImage("p16-09.png1");
     qz_gatePositionRelateTo(kPanel, panel, "p16-09.png1", retryButton);
     __vesk__::menu_action(retryButton, 6);

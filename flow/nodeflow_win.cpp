@@ -385,8 +385,9 @@ void nodeflow::create_over_true() {
         plate->addChild(l, 2);
         return l;
     };
-    plateLabel(winResult.bestScore, {255, 0, 0}, "Win\xD7\xEE\xBC\xD1\xB7\xD6\xCA\xFD" "fnt");  // Win最佳分数fnt
-    plateLabel(winScore, {255, 255, 0}, "Win\xB7\xD6\xCA\xFD" "fnt");                         // Win分数fnt
+    resultPlate = plate;
+    bestText = plateLabel(winResult.bestScore, {255, 0, 0}, "Win\xD7\xEE\xBC\xD1\xB7\xD6\xCA\xFD" "fnt");  // Win最佳分数fnt
+    scoreText = plateLabel(winScore, {255, 255, 0}, "Win\xB7\xD6\xCA\xFD" "fnt");                         // Win分数fnt
 
     QZSprite* gem = placed(QZSprite::create("p16-13.png1"), panel, "p16-13.png1");
     overLayer->addChild(gem, 1);
@@ -396,6 +397,8 @@ void nodeflow::create_over_true() {
     reward->setPosition(__vesk__::ccp_by_ccs(gem, 1.0f, 0.5f));
     reward->modifyByINI("Win\xD7\xEA\xCA\xAF" "fnt");  // Win钻石fnt
     gem->addChild(reward, 1);
+    rewardGem = gem;
+    rewardText = reward;
     __makecallaction(reward, 1, 1.2f);
 
     auto button = [&](const char* name, auto press) {

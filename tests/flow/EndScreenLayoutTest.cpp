@@ -1,0 +1,189 @@
+// Where the end screens put their parts, on the headless driver with the built pictures: the win
+// plate's numbers on bare plate beside its printed words for scores of any width, the masonry
+// reward flying in clear of the share buttons, the out-of-moves offer's countdown and masonry on
+// its panel, and the fail plate listing the goals still open.
+#include "tests/flow/FlowFixture.h"
+
+#include "engine/backend/SdlImageIO.h"
+#include "engine/core/Image.h"
+#include "engine/math/AffineTransform.h"
+#include "qzos/ui/QZLabel.h"
+#include "qzos/ui/QZMenu.h"
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using namespace flowtest;
+
+const char* const kGreens =
+    "2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n"
+    "2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n";
+
+eng::Rect worldBox(const eng::Node* n) {
+    const eng::Size s = n->getContentSize();
+    return n->getNodeToWorldTransform().applyToRect({0.0f, 0.0f, s.width, s.height});
+}
+
+// The picture `frame` as packed into the built atlas `atlas`, top row first.
+bool framePicture(const std::string& atlas, const std::string& frame, eng::Image& out) {
+    const std::string dir = std::string(QZ_BINARY_DIR) + "/res/atlas/";
+    std::ifstream plist(dir + atlas + ".plist");
+    std::ifstream png(dir + atlas + ".png", std::ios::binary);
+    if (!plist || !png) return false;
+    std::stringstream text;
+    text << plist.rdbuf();
+    const std::string body = text.str();
+    const std::regex entry("<key>" + frame + "</key>\\s*<dict>\\s*<key>frame</key>\\s*<string>\\{\\{(\\d+),(\\d+)\\},\\{(\\d+),(\\d+)\\}\\}</string>"
+                           "\\s*<key>offset</key>\\s*<string>[^<]*</string>\\s*<key>rotated</key>\\s*<false/>");
+    std::smatch m;
+    if (!std::regex_search(body, m, entry)) return false;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+    eng::Image sheet;
+    if (!eng::sdlDecodeImage(bytes.data(), bytes.size(), sheet)) return false;
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]), w = std::stoi(m[3]), h = std::stoi(m[4]);
+    out.initWithSize(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) out.setPixel(i, j, sheet.pixelAt(x + i, y + j));
+    return true;
+}
+
+// Pixels inside `box` (plate space, y up) that differ from the plate's bare fill of their row. The
+// plate is shaded from top to bottom only, so its bare fill in a row is what it shows near its
+// right end, where nothing is printed.
+int printedUnder(const eng::Image& plate, const eng::Rect& box) {
+    int n = 0;
+    const int h = plate.getHeight();
+    for (int y = int(box.minY()); y < int(box.maxY()); ++y) {
+        const int row = h - 1 - y;
+        const eng::Image::RGBA bare = plate.pixelAt(plate.getWidth() - 24, row);
+        for (int x = int(box.minX()); x < int(box.maxX()); ++x) {
+            const eng::Image::RGBA p = plate.pixelAt(x, row);
+            if (std::abs(p.r - bare.r) > 6 || std::abs(p.g - bare.g) > 6 || std::abs(p.b - bare.b) > 6 || p.a < 250) ++n;
+        }
+    }
+    return n;
+}
+
+class EndScreens : public FlowTest {
+protected:
+    void winLevel(int moves) {
+        start(levelSource("moves " + std::to_string(moves) + "\ncolours green\ngoal green 3", kGreens), 20);
+        untilBegun();
+        chainRowZero();
+        ASSERT_TRUE(until([&] { return flow()->won && flow()->overLayer; }, 60)) << "no win screen";
+    }
+};
+
+TEST_F(EndScreens, ScoreAndBestStandOnBarePlateForEveryWidth) {
+    winLevel(3);
+    nodeflow* f = flow();
+    ASSERT_NE(f->resultPlate, nullptr);
+    eng::Image plate;
+    ASSERT_TRUE(framePicture("p16", "p16-01.png", plate)) << "the result plate is not in the built atlas";
+    ASSERT_EQ(plate.getWidth(), int(f->resultPlate->getContentSize().width));
+    for (const char* digits : {"0", "8934", "1234567", "8888888"}) {
+        SCOPED_TRACE(digits);
+        for (QZLabel* l : {f->scoreText, f->bestText}) {
+            l->setString(digits);
+            const eng::Rect box = l->getBoundingBox();
+            EXPECT_GE(box.minX(), 6.0f);
+            EXPECT_LE(box.maxX(), plate.getWidth() - 30.0f) << "the number runs off the plate's bare end";
+            EXPECT_EQ(printedUnder(plate, box), 0) << "the number covers a printed word";
+        }
+    }
+}
+
+TEST_F(EndScreens, RewardGemFliesInClearOfTheShareButtons) {
+    winLevel(3);
+    nodeflow* f = flow();
+    ASSERT_NE(f->rewardGem, nullptr);
+    int shownFrames = 0;
+    for (int i = 0; i < 3 * 60; ++i) {
+        driver->step();
+        for (eng::Node* n : {static_cast<eng::Node*>(f->rewardGem), static_cast<eng::Node*>(f->rewardText)}) {
+            if (!n->isVisible() || !f->rewardGem->isVisible()) continue;
+            ++shownFrames;
+            for (QZMenu* b : {f->shareButton, f->moreButton}) EXPECT_FALSE(worldBox(n).intersectsRect(worldBox(b))) << "frame " << i;
+        }
+    }
+    EXPECT_GT(shownFrames, 60) << "the reward never showed";
+}
+
+} // namespace
+
+namespace {
+
+bool inside(const eng::Rect& inner, const eng::Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+class LosingScreens : public FlowTest {
+protected:
+    // One move, a green goal the chain cannot meet and a yellow one that stays untouched.
+    void runOut(const std::string& goals) {
+        start(levelSource("moves 1\ncolours green yellow\n" + goals, kGreens), 40);
+        untilBegun();
+        chainRowZero();
+        ASSERT_TRUE(until([&] { return flow()->offerLayer != nullptr; }, 10)) << "no offer";
+        driver->stepSeconds(0.6f);  // slid in
+    }
+};
+
+TEST_F(LosingScreens, OfferCountdownAndMasonryStandOnItsPanel) {
+    runOut("goal green 30");
+    nodeflow* f = flow();
+    ASSERT_NE(f->offerPanel, nullptr);
+    const eng::Rect panel = worldBox(f->offerPanel);
+    for (const char* shown : {"10", "9"}) {
+        SCOPED_TRACE(shown);
+        f->offerCount->setString(shown);
+        const eng::Rect count = worldBox(f->offerCount), mason = worldBox(f->offerMasonryButton);
+        EXPECT_TRUE(inside(count, panel)) << "the countdown is off the panel";
+        EXPECT_TRUE(inside(mason, panel)) << "the masonry pill is off the panel";
+        EXPECT_FALSE(count.intersectsRect(mason));
+        for (QZMenu* b : {f->offerCloseButton, f->offerGiveUpButton, f->offerBuyButton}) {
+            EXPECT_TRUE(inside(worldBox(b), panel));
+            EXPECT_FALSE(count.intersectsRect(worldBox(b)));
+        }
+    }
+}
+
+TEST_F(LosingScreens, FailPlateListsTheGoalsStillOpen) {
+    struct Case {
+        const char* goals;
+        std::vector<std::string> counts;  // under each open goal's picture, in the goal panel's order
+    };
+    for (const Case& c : {Case{"goal green 30", {"3/30"}}, Case{"goal green 30\ngoal yellow 12", {"0/12", "3/30"}},
+                          Case{"goal green 3\ngoal yellow 12", {"0/12"}}}) {
+        SCOPED_TRACE(c.goals);
+        TearDown();
+        SetUp();
+        runOut(c.goals);
+        flow()->offerRefuse();
+        ASSERT_TRUE(flow()->lost);
+        nodeflow* f = flow();
+        ASSERT_NE(f->failPlate, nullptr);
+        ASSERT_EQ(f->failGoals.size(), 2 * c.counts.size());
+        driver->stepSeconds(0.6f);
+        const eng::Rect plate = worldBox(f->failPlate);
+        for (size_t i = 0; i < c.counts.size(); ++i) {
+            eng::Node* icon = f->failGoals[2 * i];
+            auto* count = dynamic_cast<QZLabel*>(f->failGoals[2 * i + 1]);
+            ASSERT_NE(count, nullptr);
+            EXPECT_EQ(count->getString(), c.counts[i]);
+            EXPECT_TRUE(inside(worldBox(icon), plate));
+            EXPECT_TRUE(inside(worldBox(count), plate));
+            EXPECT_FALSE(worldBox(icon).intersectsRect(worldBox(count)));
+            if (i > 0) {
+                EXPECT_FALSE(worldBox(f->failGoals[2 * i - 1]).intersectsRect(worldBox(icon)));
+            }
+        }
+    }
+}
+
+} // namespace
