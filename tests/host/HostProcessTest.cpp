@@ -171,15 +171,25 @@ struct SoundCase {
 };
 
 // Sound as SDL's disk driver writes it: the title's music and the play scene's effects are heard
-// with the sound switch on, and nothing at all with it off.
+// with the sound switch on, and nothing at all with it off. A slow machine reaches the first sound
+// later: the "on" run waits until it is heard (up to a generous limit), and the "off" run of the
+// same screen then lasts at least as long as the "on" run needed, so silence is shown over the
+// stretch where the sound came.
 TEST(HostProcess, TheGameIsHeardOnlyWithTheSoundSwitchOn)
 {
+    using clock = std::chrono::steady_clock;
+    auto fileSize = [](const fs::path& f) {
+        std::error_code ec;
+        const auto n = fs::file_size(f, ec);
+        return ec ? uintmax_t{0} : n;
+    };
     const SoundCase cases[] = {
         {"title-on", {"--headless"}, true},
         {"title-off", {"--headless"}, false},
         {"play-on", {"--level", "60", "--bot"}, true},
         {"play-off", {"--level", "60", "--bot"}, false},
     };
+    uintmax_t heardAfter = 0;  // bytes the last "on" run had written when it was heard
     for (const SoundCase& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = kWork / c.name;
@@ -189,6 +199,15 @@ TEST(HostProcess, TheGameIsHeardOnlyWithTheSoundSwitchOn)
         // Paced to real time (about 23 ms per buffer): a couple of seconds are a few hundred KB.
         const Child child = start(c.args, dir, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.string()}});
         ASSERT_EQ(waitFor(child, std::chrono::milliseconds(4000)), -1) << read(dir / "err.txt");
+        const auto limit = clock::now() + std::chrono::seconds(30);
+        if (c.soundOn) {
+            while (loudest(raw) <= 1000 && clock::now() < limit)
+                ASSERT_EQ(waitFor(child, std::chrono::milliseconds(250)), -1) << read(dir / "err.txt");
+            heardAfter = fileSize(raw);
+        } else {
+            while (fileSize(raw) < heardAfter && clock::now() < limit)
+                ASSERT_EQ(waitFor(child, std::chrono::milliseconds(250)), -1) << read(dir / "err.txt");
+        }
         kill(child.pid, SIGTERM);
         ASSERT_EQ(waitFor(child, std::chrono::seconds(10)), 0) << read(dir / "err.txt");
         ASSERT_TRUE(fs::exists(raw)) << read(dir / "err.txt");
