@@ -2,7 +2,8 @@
 """Runs the performance measurements of the release build once and prints one table: every
 figure beside its goal. Used by scripts/bench.sh, which builds first.
 
-Every process is pinned to two cores (taskset -c 0,1 when present) and Mesa's llvmpipe is
+Every process is pinned to two cores (taskset -c 0,1 when present; QZ_BENCH_CORES names another
+pair, so that two people measuring on one machine do not share cores) and Mesa's llvmpipe is
 limited to two threads: the figures are those of a two-core phone-like profile. Timings on a
 shared machine are noisy: run it a few times and look at the spread."""
 import argparse
@@ -16,8 +17,11 @@ import tempfile
 import time
 
 
+CORES = os.environ.get("QZ_BENCH_CORES", "0,1")
+
+
 def pinned(cmd):
-    return (["taskset", "-c", "0,1"] if shutil.which("taskset") else []) + cmd
+    return (["taskset", "-c", CORES] if shutil.which("taskset") else []) + cmd
 
 
 def env_for(extra=None):
@@ -132,21 +136,25 @@ def main():
     ap.add_argument("--bot-levels", default="1-135", help="levels of the scripted-player figure")
     ap.add_argument("--bot-seeds", type=int, default=100, help="seeds per level (fewer: the figure is extrapolated)")
     ap.add_argument("--bot-timeout", type=float, default=900, help="seconds before the bot figure is given up")
+    ap.add_argument("--only", default="software,opengl,win,sprites,startup,bot",
+                    help="the measurements to take (comma list of software, opengl, win, sprites, startup, "
+                         "bot); the others' rows read n/a")
     a = ap.parse_args()
     a.build = os.path.abspath(a.build)
+    only = set(a.only.split(","))
 
-    sw = play_screen(a.build, "software", a.rounds)
-    gl = play_screen(a.build, "opengl", a.rounds)
-    win = win_sequence(a.build, 3)
-    sp = sprites(a.build)
-    title = start_up(a.build, ["--screen", "title"])
-    level = start_up(a.build, ["--level", "1"])
+    sw = play_screen(a.build, "software", a.rounds) if "software" in only else {}
+    gl = play_screen(a.build, "opengl", a.rounds) if "opengl" in only else {}
+    win = win_sequence(a.build, 3) if "win" in only else {}
+    sp = sprites(a.build) if "sprites" in only else {}
+    title = start_up(a.build, ["--screen", "title"]) if "startup" in only else (None, None)
+    level = start_up(a.build, ["--level", "1"]) if "startup" in only else (None, None)
     bot_levels = a.bot_levels
     n_levels = 0
     for part in bot_levels.split(","):
         lo, _, hi = part.partition("-")
         n_levels += (int(hi) - int(lo) + 1) if hi else 1
-    bot = level_bot(a.build, bot_levels, a.bot_seeds, a.bot_timeout)
+    bot = level_bot(a.build, bot_levels, a.bot_seeds, a.bot_timeout) if "bot" in only else None
 
     rows = []
 
@@ -222,7 +230,7 @@ def main():
     print("%s-|-%s-|-%s-|-%s" % ("-" * w0, "-" * w1, "-" * w2, "---"))
     for r in rows:
         print("%-*s | %-*s | %-*s | %s" % (w0, r[0], w1, r[1], w2, r[2], r[3]))
-    print("\n(2-core profile: taskset -c 0,1, LP_NUM_THREADS=2, 720 x 1280, release build; %s)" %
+    print("\n(2-core profile: taskset -c " + CORES + ", LP_NUM_THREADS=2, 720 x 1280, release build; %s)" %
           ("windows on " + os.environ["DISPLAY"] if os.environ.get("DISPLAY") else "headless"))
 
 
