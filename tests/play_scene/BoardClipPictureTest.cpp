@@ -58,15 +58,9 @@ TEST(BoardClip, TopEdgeFollowsTheHighestPlayableRow) {
 TEST(BoardClip, APieceAboveTheTopRowIsNotDrawnOverThePanel) {
     eng::SdlApp app;
     ASSERT_TRUE(playtest::startSoftwarePicture(app));
-    installLevel(levelSource("moves 20\ncolours yellow green red cyan magenta\ngoal green 30", kBoard), 20);
-    next_leve = 20;
-    QZScene* s = nodemove::createScene();
-    ASSERT_NE(s, nullptr);
-    eng::Director::getInstance()->runWithScene(s);
-    app.step(1);
-    nodemove* scene = lastnodemove;
+    nodemove* scene =
+        runSettledScene(app, levelSource("moves 20\ncolours yellow green red cyan magenta\ngoal green 30", kBoard), 20);
     ASSERT_NE(scene, nullptr);
-    for (int n = 0; n < 1200 && !nodemove_drive::settled(*scene); ++n) app.step(1);
     ASSERT_TRUE(nodemove_drive::settled(*scene));
     app.step(60);
 
@@ -103,10 +97,7 @@ TEST(BoardClip, APieceAboveTheTopRowIsNotDrawnOverThePanel) {
     EXPECT_LE(differing(before, clipped, x0, x1, y0, edge), 40u) << "clipped, nothing of it shows there";
     EXPECT_GT(differing(before, clipped, x0, x1, edge + 4, edge + 80), 500u) << "below the edge the piece is drawn";
 
-    next_prop[0] = next_prop[1] = next_prop[2] = 0;
-    QZParticle::removeAllPrototypes();
-    app.shutdown();
-    nodefile::release();
+    endSoftwarePicture(app);
 }
 
 } // namespace

@@ -362,15 +362,8 @@ TEST(LessonPicture, MapLevel1StepOneDarkensAllButItsThreeCells) {
     eng::SdlApp app;
     ASSERT_TRUE(playtest::startSoftwarePicture(app));
 
-    installLevel(shippedSource(0), 0);
-    next_leve = 0;
-    QZScene* s = nodemove::createScene();
-    ASSERT_NE(s, nullptr);
-    eng::Director::getInstance()->runWithScene(s);
-    app.step(1);
-    nodemove* scene = lastnodemove;
+    nodemove* scene = runSettledScene(app, shippedSource(0), 0);
     ASSERT_NE(scene, nullptr);
-    for (int n = 0; n < 1200 && !nodemove_drive::settled(*scene); ++n) app.step(1);
     ASSERT_TRUE(scene->isGuide);
     ASSERT_NE(scene->overlay, nullptr);
     ASSERT_NE(scene->overlay->picture(), nullptr) << "the software renderer makes the overlay's texture";
@@ -406,10 +399,7 @@ TEST(LessonPicture, MapLevel1StepOneDarkensAllButItsThreeCells) {
         if (diff.pixelsOver > diff.pixels / 1000) eng::savePng(*shot, "lesson1_overlay.actual.png", false);
     }
 
-    next_prop[0] = next_prop[1] = next_prop[2] = 0;
-    QZParticle::removeAllPrototypes();
-    app.shutdown();
-    nodefile::release();
+    endSoftwarePicture(app);
 }
 
 } // namespace

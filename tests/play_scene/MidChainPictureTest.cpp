@@ -37,15 +37,9 @@ TEST(MidChainPicture, AHeldChainShowsItsCopiesLineAndClearSet) {
     ASSERT_TRUE(playtest::startSoftwarePicture(app));
 
     // Level 21: long chains make special pieces, so the held row also previews a row clearer.
-    installLevel(levelSource("moves 20\ncolours yellow green red cyan magenta\ngoal green 30", kBoard), 20);
-    next_leve = 20;
-    QZScene* s = nodemove::createScene();
-    ASSERT_NE(s, nullptr);
-    eng::Director::getInstance()->runWithScene(s);
-    app.step(1);
-    nodemove* scene = lastnodemove;
+    nodemove* scene =
+        runSettledScene(app, levelSource("moves 20\ncolours yellow green red cyan magenta\ngoal green 30", kBoard), 20);
     ASSERT_NE(scene, nullptr);
-    for (int n = 0; n < 1200 && !nodemove_drive::settled(*scene); ++n) app.step(1);
     ASSERT_TRUE(nodemove_drive::settled(*scene)) << "the board never settled";
     ASSERT_EQ(scene->game.cell({2, 4}).saga.node->type.bits & pieceBits::hide, pieceBits::hide);
 
@@ -91,10 +85,7 @@ TEST(MidChainPicture, AHeldChainShowsItsCopiesLineAndClearSet) {
 
     d->handleTouchCancelled(0, __vesk__::ptp(chain.back()));
     app.step(1);
-    next_prop[0] = next_prop[1] = next_prop[2] = 0;
-    QZParticle::removeAllPrototypes();
-    app.shutdown();
-    nodefile::release();
+    endSoftwarePicture(app);
 }
 
 } // namespace

@@ -1,13 +1,18 @@
-// The start of a picture test of the play scene: a headless 720 x 1280 window on the software
-// renderer, the built resources, fixed seeds and the pictures' designed places recorded afresh.
+// The start and end of a picture test of the play scene: a headless 720 x 1280 window on the
+// software renderer, the built resources, fixed seeds and the pictures' designed places recorded
+// afresh; the level's scene run until its board has settled; and what the test leaves behind.
 #pragma once
+
+#include "tests/play_scene/PlaySceneFixture.h"
 
 #include "board/h_rand.h"
 #include "engine/backend/SdlApp.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/services/FileUtils.h"
+#include "play/nodemove_replay.h"
 #include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZRand.h"
+#include "qzos/ui/QZParticle.h"
 
 #include <cstdlib>
 #include <string>
@@ -33,6 +38,30 @@ inline bool startSoftwarePicture(eng::SdlApp& app) {
     qz_gateInstallAtlasHook();
     qz_gateRecordResources();
     return true;
+}
+
+// Installs `source` as level `index`, runs its play scene and steps until the board has settled
+// (at most 1200 frames; the caller checks nodemove_drive::settled where it matters). Null when no
+// scene was made.
+inline nodemove* runSettledScene(eng::SdlApp& app, const std::string& source, int index) {
+    installLevel(source, index);
+    next_leve = index;
+    QZScene* s = nodemove::createScene();
+    if (!s) return nullptr;
+    eng::Director::getInstance()->runWithScene(s);
+    app.step(1);
+    nodemove* scene = lastnodemove;
+    if (!scene) return nullptr;
+    for (int n = 0; n < 1200 && !nodemove_drive::settled(*scene); ++n) app.step(1);
+    return scene;
+}
+
+// Clears what a level leaves for the next test and closes the window.
+inline void endSoftwarePicture(eng::SdlApp& app) {
+    next_prop[0] = next_prop[1] = next_prop[2] = 0;
+    QZParticle::removeAllPrototypes();
+    app.shutdown();
+    nodefile::release();
 }
 
 } // namespace playtest
