@@ -105,10 +105,11 @@ void restartHint(nodenode* piece) {
 } // namespace
 
 void nodemove::prefetchPictures() {
-    // One picture of each large file the scene and its level load ask for; each name stands for
-    // the sheet that holds it (or for itself when no sheet does).
+    // One picture of each file the scene and its level load ask for; each name stands for the
+    // sheet that holds it (or for itself when no sheet does). The goals' done marks live on the
+    // obstacles' sheet, which every level so loads; the banners are files of their own.
     static const char* const pictures[] = {"p5-01.png", "p5-02.png", "p6-01-01.png", "p8-01.png", "p14-03.png",
-                                           "p10-01.png"};
+                                           "p10-01.png", "isok.png",  "p9-15.png",    "p9-14.png"};
     std::vector<std::string> files = {"fonts/e-32.png"};
     for (const char* name : pictures) {
         const std::string atlas = qz_gateGetPlistForPng1(name);

@@ -19,6 +19,7 @@
 #include "engine/core/TextureCache.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/MainThreadQueue.h"
+#include "meta/shared/PageData.h"
 #include "play/nodemove.h"
 #include "play/nodemove_replay.h"
 #include "qzos/core/QZGateAtlas.h"
@@ -245,9 +246,10 @@ int main(int argc, char** argv) {
     }
     if (!installLevel(kRowLevel, 20)) return 1;
 
-    // A player reaches a level through the start dialog, whose Play has the play screen's pictures
-    // decoded while the tip shows, their textures made on the tip's ticks: the first level here
-    // starts the same way.
+    // A player reaches a level through the start dialog, whose Play saves (so the level's own save
+    // request finds nothing new to write) and has the play screen's pictures decoded while the tip
+    // shows, their textures made on the tip's ticks: the first level here starts the same way.
+    PageData::getInstance()->saveNow();
     nodemove::prefetchPictures();
     eng::TextureCache::getInstance()->waitForPrefetches();
     print("prefetched_pictures", double(eng::TextureCache::getInstance()->getPrefetchedCount()));
