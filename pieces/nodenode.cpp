@@ -7,12 +7,12 @@
 #include "board/ptp.h"
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
-#include "engine/core/Label.h"
 #include "engine/core/ParticleSystem.h"
 #include "pieces/PieceArt.h"
 #include "pieces/dwonmusic.h"
 #include "pieces/nodeback.h"
 #include "pieces/nodenets.h"
+#include "pieces/nodepoints.h"
 #include "pieces/noderope.h"
 #include "pieces/nodesold.h"
 #include "vesk/hSNode.h"
@@ -52,22 +52,8 @@ void nodenode::installBinding() {
     b.showPoints = [](nodenode* n, int points) {
         Node* parent = n->getParent();
         if (!parent) return;
-        // The points read on every piece and board colour: light gold inside a thick dark rim (the
-        // text drawn dark four times around it), at full strength for most of their rise.
-        Node* pop = Node::create();
-        pop->setCascadeOpacityEnabled(true);
-        pop->setPosition(n->getPosition());
-        for (const Vec2 d : {Vec2{-2.5f, -2.5f}, Vec2{2.5f, -2.5f}, Vec2{-2.5f, 2.5f}, Vec2{2.5f, 2.5f}}) {
-            Label* rim = pieceart::smallLabel(std::to_string(points));
-            rim->setAnchorPoint({0.5f, -0.5f});
-            rim->setPosition(d);
-            rim->setColor({40, 16, 64});
-            pop->addChild(rim, 0);
-        }
-        Label* label = pieceart::smallLabel(std::to_string(points));
-        label->setAnchorPoint({0.5f, -0.5f});
-        label->setColor({255, 236, 90});
-        pop->addChild(label, 1);
+        // The points read on every piece and board colour, at full strength for most of their rise.
+        Node* pop = nodepoints::create(points, parent, n->getPosition());
         parent->addChild(pop, n->getLocalZOrder() + 1);
         pop->runAction(Sequence::create(
             Spawn::create(ScaleTo::create(0.75f, 1.6f), Sequence::create(DelayTime::create(0.45f), FadeOut::create(0.3f))),
