@@ -500,8 +500,11 @@ void nodemove::upMoves(uint32_t n) {
         pulse->setOpacity(255);
         pulse->setVisible(true);
         pulse->stopAllActions();
-        pulse->runAction(eng::Spawn::create(eng::FadeOut::create(0.5f),
-                                            eng::ScaleTo::create(0.5f, movesLabel->getScaleX() * 3, movesLabel->getScaleY() * 3)));
+        // Hidden once faded: a label drawn at no opacity still costs its grown glyphs' fill.
+        pulse->runAction(eng::Sequence::create(
+            eng::Spawn::create(eng::FadeOut::create(0.5f),
+                               eng::ScaleTo::create(0.5f, movesLabel->getScaleX() * 3, movesLabel->getScaleY() * 3)),
+            eng::Hide::create()));
     }
 }
 
