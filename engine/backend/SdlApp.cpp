@@ -137,6 +137,10 @@ bool SdlApp::init(const SdlAppOptions& options) {
                 h = std::max(1, int(h * fit));
             }
         }
+        // Nothing is drawn with depth or stencil: a GL window without them spares the driver a
+        // buffer of the window's size (3.7 MB at 720 x 1280 on a CPU rasteriser).
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         Uint32 flags = m_headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!m_window) {

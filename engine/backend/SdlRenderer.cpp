@@ -54,6 +54,65 @@ public:
     int cellsHigh() const { return m_cellsH; }
     bool covered(int cx, int cy) const { return m_coverage[size_t(cy) * size_t(m_cellsW) + size_t(cx)] != 0; }
 
+    // Where the picture has visible texels (alpha above zero), by square blocks of kVisibleBlock
+    // texels: per block the number of visible blocks above and to the left of it, inclusive (a
+    // summed-area table), so that asking about a rectangle costs four look-ups.
+    static constexpr int kVisibleBlock = 4;
+    void mapVisibility(const Image& image) {
+        const int w = image.getWidth(), h = image.getHeight(), B = kVisibleBlock;
+        m_blocksW = (w + B - 1) / B;
+        m_blocksH = (h + B - 1) / B;
+        m_visible.assign(size_t(m_blocksW + 1) * size_t(m_blocksH + 1), 0);
+        const uint8_t* px = image.getData();
+        std::vector<uint8_t> row(static_cast<size_t>(m_blocksW));
+        for (int by = 0; by < m_blocksH; ++by) {
+            std::fill(row.begin(), row.end(), uint8_t(0));
+            for (int y = by * B; y < std::min(h, (by + 1) * B); ++y) {
+                const uint8_t* line = px + size_t(y) * size_t(w) * 4;
+                for (int x = 0; x < w; ++x)
+                    if (line[size_t(x) * 4 + 3]) row[size_t(x / B)] = 1;
+            }
+            uint32_t run = 0;
+            for (int bx = 0; bx < m_blocksW; ++bx) {
+                run += row[size_t(bx)];
+                m_visible[visibleAt(bx + 1, by + 1)] = m_visible[visibleAt(bx + 1, by)] + run;
+            }
+        }
+    }
+    bool visibilityKnown() const { return !m_visible.empty(); }
+    // Narrows the texel rectangle [x0, x1) × [y0, y1) to the blocks in it that hold visible texels
+    // (clamped to the rectangle); false when none does.
+    bool narrowToVisible(int& x0, int& y0, int& x1, int& y1) const {
+        const int B = kVisibleBlock;
+        int bx0 = std::clamp(x0 / B, 0, m_blocksW), by0 = std::clamp(y0 / B, 0, m_blocksH);
+        int bx1 = std::clamp((x1 + B - 1) / B, 0, m_blocksW), by1 = std::clamp((y1 + B - 1) / B, 0, m_blocksH);
+        if (!anyVisible(bx0, by0, bx1, by1)) return false;
+        // The first and last rows of blocks with anything visible, then the columns between.
+        auto firstTrue = [](int lo, int hi, auto pred) {  // pred false … true over [lo, hi], pred(hi)
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (pred(mid)) hi = mid;
+                else lo = mid + 1;
+            }
+            return lo;
+        };
+        auto lastTrue = [](int lo, int hi, auto pred) {  // pred true … false over [lo, hi], pred(lo)
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                if (pred(mid)) lo = mid;
+                else hi = mid - 1;
+            }
+            return lo;
+        };
+        by0 = firstTrue(by0, by1 - 1, [&](int r) { return anyVisible(bx0, by0, bx1, r + 1); });
+        by1 = 1 + lastTrue(by0, by1 - 1, [&](int r) { return anyVisible(bx0, r, bx1, by1); });
+        bx0 = firstTrue(bx0, bx1 - 1, [&](int c) { return anyVisible(bx0, by0, c + 1, by1); });
+        bx1 = 1 + lastTrue(bx0, bx1 - 1, [&](int c) { return anyVisible(c, by0, bx1, by1); });
+        x0 = std::max(x0, bx0 * B), x1 = std::min(x1, bx1 * B);
+        y0 = std::max(y0, by0 * B), y1 = std::min(y1, by1 * B);
+        return x0 < x1 && y0 < y1;
+    }
+
     // The renderer is going away: it destroys the SDL texture itself.
     void detach() {
         m_owner = nullptr;
@@ -69,6 +128,16 @@ private:
     bool m_coverageKnown = false;
     int m_cellsW = 0, m_cellsH = 0;
     std::vector<uint8_t> m_coverage;
+    int m_blocksW = 0, m_blocksH = 0;
+    std::vector<uint32_t> m_visible;
+
+    size_t visibleAt(int bx, int by) const { return size_t(by) * size_t(m_blocksW + 1) + size_t(bx); }
+    // Blocks [bx0, bx1) × [by0, by1) hold a visible texel.
+    bool anyVisible(int bx0, int by0, int bx1, int by1) const {
+        if (bx0 >= bx1 || by0 >= by1) return false;
+        return m_visible[visibleAt(bx1, by1)] + m_visible[visibleAt(bx0, by0)] !=
+               m_visible[visibleAt(bx0, by1)] + m_visible[visibleAt(bx1, by0)];
+    }
 };
 
 namespace {
@@ -559,6 +628,12 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
         corners[i].tex_coord.x = q[i].uv.x;
         corners[i].tex_coord.y = q[i].uv.y;
     }
+    if (m_exactSampling && m_narrowsToVisible && texture && !b.eraseByReplace && blendSkipsTransparent(blend) &&
+        !(blend == BlendFunc::alphaPremultiplied())) {
+        // What lies over transparent texels changes nothing: fill only the part that shows.
+        const auto* st = static_cast<const SdlTexture*>(texture);
+        if (st->visibilityKnown() && !trimToVisible(*st, corners)) return;
+    }
     if (level().target) markDrawn(corners, 4);
     // A render target drawn at its own size with a blend that leaves the screen as it is under
     // transparent texels: only the parts drawn into since its clear are filled.
@@ -569,6 +644,58 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
             return;
     }
     appendQuad(corners, texture);
+}
+
+bool SdlRenderer::trimToVisible(const SdlTexture& texture, SDL_Vertex* c) {
+    // Corners bottom-left, bottom-right, top-left, top-right, each side on one texture coordinate.
+    const SDL_FPoint &p0 = c[0].position, &p3 = c[3].position;
+    const SDL_FPoint &t0 = c[0].tex_coord, &t3 = c[3].tex_coord;
+    if (c[0].position.y != c[1].position.y || c[2].position.y != c[3].position.y ||
+        c[0].position.x != c[2].position.x || c[1].position.x != c[3].position.x)
+        return true;
+    if (c[0].tex_coord.y != c[1].tex_coord.y || c[2].tex_coord.y != c[3].tex_coord.y ||
+        c[0].tex_coord.x != c[2].tex_coord.x || c[1].tex_coord.x != c[3].tex_coord.x)
+        return true;
+    if (p0.x == p3.x || p0.y == p3.y || t0.x == t3.x || t0.y == t3.y) return true;
+    for (int i = 1; i < 4; ++i)
+        if (std::memcmp(&c[i].color, &c[0].color, sizeof(SDL_Color)) != 0) return true;
+    const float W = float(texture.getPixelsWide()), H = float(texture.getPixelsHigh());
+    const float uLo = std::min(t0.x, t3.x), uHi = std::max(t0.x, t3.x);
+    const float vLo = std::min(t0.y, t3.y), vHi = std::max(t0.y, t3.y);
+    const int tx0 = std::max(0, int(std::floor(uLo * W))), tx1 = std::min(int(W), int(std::ceil(uHi * W)));
+    const int ty0 = std::max(0, int(std::floor(vLo * H))), ty1 = std::min(int(H), int(std::ceil(vHi * H)));
+    if (tx0 >= tx1 || ty0 >= ty1) return true;
+    int x0 = tx0, y0 = ty0, x1 = tx1, y1 = ty1;
+    if (!texture.narrowToVisible(x0, y0, x1, y1)) return false;
+    const bool exact = isPixelExactQuad(c, texture.getPixelsWide(), texture.getPixelsHigh());
+    if (!exact) {
+        // Filtering reads the texels next to a sample: keep one more round the visible ones.
+        x0 = std::max(tx0, x0 - 1), y0 = std::max(ty0, y0 - 1);
+        x1 = std::min(tx1, x1 + 1), y1 = std::min(ty1, y1 + 1);
+    }
+    if (x0 == tx0 && y0 == ty0 && x1 == tx1 && y1 == ty1) return true;
+    // The narrowed texture coordinates, keeping the quad's own where a side stays.
+    const float nuLo = x0 == tx0 ? uLo : float(x0) / W, nuHi = x1 == tx1 ? uHi : float(x1) / W;
+    const float nvLo = y0 == ty0 ? vLo : float(y0) / H, nvHi = y1 == ty1 ? vHi : float(y1) / H;
+    // Screen positions along the quad's edges for those coordinates.
+    const float xA = p0.x, xB = c[1].position.x, uA = t0.x, uB = c[1].tex_coord.x;
+    const float yA = p0.y, yB = c[2].position.y, vA = t0.y, vB = c[2].tex_coord.y;
+    auto at = [exact](float from, float to, float a, float b, float t) {
+        if (t == a) return from;
+        if (t == b) return to;
+        const float p = from + (t - a) / (b - a) * (to - from);
+        return exact ? std::round(p) : p;
+    };
+    const float nuA = uA < uB ? nuLo : nuHi, nuB = uA < uB ? nuHi : nuLo;
+    const float nvA = vA < vB ? nvLo : nvHi, nvB = vA < vB ? nvHi : nvLo;
+    const float nxA = at(xA, xB, uA, uB, nuA), nxB = at(xA, xB, uA, uB, nuB);
+    const float nyA = at(yA, yB, vA, vB, nvA), nyB = at(yA, yB, vA, vB, nvB);
+    c[0].position = {nxA, nyA}, c[0].tex_coord = {nuA, nvA};
+    c[1].position = {nxB, nyA}, c[1].tex_coord = {nuB, nvA};
+    c[2].position = {nxA, nyB}, c[2].tex_coord = {nuA, nvB};
+    c[3].position = {nxB, nyB}, c[3].tex_coord = {nuB, nvB};
+    ++m_stats.trimmedQuads;
+    return true;
 }
 
 bool SdlRenderer::drawCoveredParts(const SdlTexture& target, const SDL_Vertex* c) {
@@ -747,6 +874,7 @@ RefPtr<Texture> SdlRenderer::createTexture(const Image& image) {
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     auto* tex = new SdlTexture(this, t, image.getWidth(), image.getHeight(), false);
     tex->setOpaque(allOpaque(image));
+    if (m_exactSampling && !tex->isOpaque()) tex->mapVisibility(image);
     m_textures.insert(tex);
     return RefPtr<Texture>(tex, false);
 }

@@ -73,6 +73,9 @@ public:
     // buffer holds it: a hidden window's pictures then read as the screen texture's always did
     // (a target and a window round edges on half pixels differently).
     void setReadsRedrawn(bool redrawn) { m_readRedrawn = redrawn; }
+    // Quads over transparent texels narrowed to the part of their picture that shows (GL
+    // renderers; on by default). Off only to compare pictures with and without it.
+    void setNarrowsToVisible(bool narrows) { m_narrowsToVisible = narrows; }
     // Draws the current scene without advancing anything (the window backend sets it).
     void setRedrawCallback(std::function<void(Renderer&)> redraw) { m_redraw = std::move(redraw); }
     // Draws the frame again through the callback (after a resize, or to show it once more).
@@ -106,6 +109,7 @@ public:
         size_t triangles = 0;
         size_t drawRequests = 0;   // drawTriangles and drawQuad calls from nodes
         uint64_t sdlNanoseconds = 0;  // spent inside SDL's drawing calls (the rest is the engine's)
+        size_t trimmedQuads = 0;   // quads narrowed to the visible part of their picture
     };
     const Stats& lastFrameStats() const { return m_lastStats; }
     const Stats& frameStats() const { return m_stats; }
@@ -137,6 +141,10 @@ private:
     bool readTextureRect(SDL_Texture* target, const SDL_Rect* rect, Image& out, int w, int h);
     // Adds one quad (corners mapped) to the batch; `texture` null for parts known pixel-exact.
     void appendQuad(const SDL_Vertex* corners, Texture* texture);
+    // Narrows an axis-aligned, evenly coloured quad (corners mapped) to the part of `texture`
+    // that holds visible texels, with a texel more round it where the quad is filtered. False:
+    // nothing of it shows.
+    bool trimToVisible(const SdlTexture& texture, SDL_Vertex* corners);
     // Draws the parts of a pixel-exact quad of `target` that have been drawn into; false when the
     // quad cannot be cut so (its corners' colours differ).
     bool drawCoveredParts(const SdlTexture& target, const SDL_Vertex* corners);
@@ -157,6 +165,7 @@ private:
     bool m_customBlend = false;
     bool m_softwareQuadQuirk = false;
     bool m_exactSampling = false;  // pick nearest sampling for batches of pixel-exact quads
+    bool m_narrowsToVisible = true;
     SDL_BlendMode m_eraseMode = SDL_BLENDMODE_INVALID;
     SDL_BlendMode m_premultipliedMode = SDL_BLENDMODE_INVALID;
 

@@ -234,6 +234,77 @@ TEST(PixelExactPicturesGL, RenderTargetsShowWhatWasDrawnIntoThemAndNothingElse) 
     EXPECT_EQ(img.pixelAt(340, 50).r, 128);
 }
 
+// Pictures with a transparent margin round a patterned middle, over a pattern of their own (so
+// that a texel off shows): at their own size on whole pixels, moved by a fraction and magnified,
+// mirrored and shrunk, added, cut from a sheet by a frame, and one wholly transparent.
+void marginSetup(rt::SdlRuntime& sdl, bool narrows) {
+    sdl.renderer().setNarrowsToVisible(narrows);
+    Image sheet;
+    sheet.initWithSize(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            // Visible from column 12 to 43 and row 8 to 31, softer at its edges.
+            const bool in = x >= 12 && x <= 43 && y >= 8 && y <= 31;
+            const bool edge = x == 12 || x == 43 || y == 8 || y == 31;
+            const uint8_t a = in ? (edge ? 90 : 255) : 0;
+            sheet.setPixel(x, y, {uint8_t(x * 4), uint8_t(y * 5), uint8_t((x + y) % 2 ? 230 : 20), a});
+        }
+    Texture* t = TextureCache::getInstance()->addImage(&sheet, "margins");
+    Image clear;
+    clear.initWithSize(20, 20);
+    Texture* none = TextureCache::getInstance()->addImage(&clear, "transparent");
+    Scene* scene = Scene::create();
+    for (int band = 0; band < 8; ++band) {
+        LayerColor* l = LayerColor::create(Color4B(uint8_t(30 * band), 90, uint8_t(200 - 20 * band), 255), 200, 25);
+        l->setPosition(0, float(band * 25));
+        scene->addChild(l);
+    }
+    auto place = [&](Texture* tex, float x, float y, float sx, float sy) {
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(x, y);
+        s->setScale(sx, sy);
+        scene->addChild(s);
+        return s;
+    };
+    place(t, 4, 140, 1, 1);
+    place(t, 70.37f, 120.6f, 1.55f, 1.3f);
+    place(t, 10.2f, 10.7f, -0.7f, 0.8f)->setPositionX(60.2f);
+    place(t, 120, 10, 1, 1)->setBlendFunc(BlendFunc::additive());
+    Sprite* framed = Sprite::createWithTexture(t, Rect(8, 4, 20, 30));
+    framed->setAnchorPoint({0, 0});
+    framed->setPosition(150.5f, 60);
+    framed->setScale(1.25f);
+    scene->addChild(framed);
+    place(none, 100, 70, 1.5f, 1.5f);
+    Director::getInstance()->runWithScene(scene);
+    sdl.app().step(2);
+    if (narrows && sdl.renderer().frameStats().trimmedQuads < 5) {
+        std::fprintf(stderr, "only %zu quads narrowed\n", sdl.renderer().frameStats().trimmedQuads);
+        _exit(3);
+    }
+}
+
+TEST(NarrowedQuadsGL, DrawTheSamePictureAsTheWholeQuads) {
+    Image whole, narrowed;
+    RENDER_OR_SKIP("opengl", [](rt::SdlRuntime& s) { marginSetup(s, false); }, whole);
+    RENDER_OR_SKIP("opengl", [](rt::SdlRuntime& s) { marginSetup(s, true); }, narrowed);
+    // Filtered quads interpolate from other corners: a level of rounding apart at most.
+    const rt::ImageDiff d = rt::compareImages(whole, narrowed, 1);
+    EXPECT_EQ(d.pixelsOver, 0u) << "largest difference " << d.maxChannel;
+    EXPECT_LT(rt::compareImages(whole, narrowed, 0).pixelsOver, 100u);
+    // At its own size on whole pixels nothing moves by a level.
+    for (int y = 1280 - 140 - 48; y < 1280 - 140; ++y)
+        for (int x = 4; x < 4 + 64; ++x) {
+            const auto a = whole.pixelAt(x, y), b = narrowed.pixelAt(x, y);
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
+        }
+    // The pictures did show: the one at its own size has its middle where it was placed.
+    const auto p = narrowed.pixelAt(4 + 20, 1280 - 140 - 48 + 15);
+    EXPECT_EQ(p.r, 80);
+    EXPECT_EQ(p.g, 75);
+}
+
 TEST(TransitionPictures, PageTurnHalfWay) {
     Image img;
     RENDER_OR_SKIP("software", [](rt::SdlRuntime& s) { pageTurnSetup(s, 0.5f); }, img);
