@@ -12,6 +12,7 @@
 #include "qzos/android/QZDesktopHost.h"
 #include "qzos/core/QZDebug.h"
 #include "qzos/core/QZDesktopPlatform.h"
+#include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZPlayer.h"
 #include "qzos/core/QZText.h"
 
@@ -95,6 +96,14 @@ bool launchGame(eng::SdlApp& app, const HostOptions& o)
     if (s_app.applicationDidFinishLaunching()) return true;
     endGame(app);
     return false;
+}
+
+void prefetchFirstScreen(std::vector<std::string> (*files)())
+{
+    // The start-up's walk of the resource list, ahead of it: each picture's sheet is known before
+    // the window opens (the framework's start-up then finds every sheet recorded).
+    qz_gateRecordResources();
+    eng::SdlApp::prefetchPictures(files());
 }
 
 void endGame(eng::SdlApp& app)

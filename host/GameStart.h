@@ -4,6 +4,9 @@
 
 #include "host/HostLoop.h"
 
+#include <string>
+#include <vector>
+
 namespace host {
 
 // The game's name, for the window title.
@@ -16,6 +19,10 @@ bool startApp(eng::SdlApp& app, const HostOptions& o);
 bool startGame(eng::SdlApp& app, const HostOptions& o);
 // startApp, then the shell's whole launch: the title screen first.
 bool launchGame(eng::SdlApp& app, const HostOptions& o);
+// The pictures of the screen shown first, decoded on worker threads from now on, while the window
+// opens: call it before startApp. `files` names them; the resource records it may ask for are
+// walked here first.
+void prefetchFirstScreen(std::vector<std::string> (*files)());
 // Writes the save data now, silences and releases the sound device and shuts the app down.
 void endGame(eng::SdlApp& app);
 

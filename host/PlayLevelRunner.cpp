@@ -156,6 +156,9 @@ int runPlayLevel(int argc, char** argv) {
     const bool driven = !a.replay.empty() || a.bot;
     if (driven) a.host.app.headless = true;
     eng::SdlApp app;
+    // A level played by hand starts as from the start dialog: its pictures decoding ahead, here
+    // while the window opens. The drivers' runs leave the workers out of their figures.
+    if (!driven) prefetchFirstScreen(&nodemove::pictureFiles);
     if (!startGame(app, a.host)) return 1;
     nodefile::getInstance();
     seedAll(replay.seed);

@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "host/GameStart.h"
 #include "meta/PageHelp.h"
+#include "meta/PageMain.h"
 #include "meta/PageMap.h"
 #include "qzos/core/QZScene.h"
 #include "qzos/core/QZSceneStack.h"
@@ -58,7 +59,8 @@ int runScreen(int argc, char** argv)
     if (!parse(argc, argv, o)) return 2;
     eng::SdlApp app;
     if (o.screen == "title") {
-        // The application shell's own launch.
+        // The application shell's own launch; the title's pictures decode while the window opens.
+        prefetchFirstScreen(&PageMain::pictureFiles);
         if (!launchGame(app, o.host)) return 1;
     } else {
         if (!startGame(app, o.host)) return 1;

@@ -10,6 +10,7 @@
 #include "meta/PageMap.h"
 #include "meta/shared/PageData.h"
 #include "meta/shared/sceneTip.h"
+#include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZScene.h"
 #include "qzos/core/QZSceneStack.h"
@@ -48,6 +49,11 @@ QZScene* PageMain::createScene()
     if (!scene) return nullptr;
     if (PageMain* title = PageMain::create()) scene->addChild(title);
     return scene;
+}
+
+std::vector<std::string> PageMain::pictureFiles()
+{
+    return {qz_gateGetFileForPng1("p1-01.png"), qz_gateGetFileForPng1("p1-03.png")};
 }
 
 PageMain* PageMain::create()

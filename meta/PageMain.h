@@ -4,6 +4,9 @@
 
 #include "engine/core/Layer.h"
 
+#include <string>
+#include <vector>
+
 class QZMenu;
 class QZScene;
 
@@ -11,6 +14,8 @@ class PageMain : public eng::Layer {
 public:
     static QZScene* createScene();
     static PageMain* create();
+    // The title's picture files (its background and its sheet), for decoding ahead at start-up.
+    static std::vector<std::string> pictureFiles();
     bool init() override;
 
     eng::Node* getLogo() const { return m_logo; }

@@ -19,6 +19,7 @@
 #include "play/nodeclip.h"
 #include "play/nodeline.h"
 #include "qzos/core/QZAdRequest.h"
+#include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZGeometry.h"
 #include "qzos/core/QZIni.h"
 #include "qzos/core/QZRand.h"
@@ -265,10 +266,14 @@ void nodemove::buildMovesPanel() {
     movesLabel->setPosition(__vesk__::ccp_by_ccs(movesPanel, 0.5f, 0.1f));
     movesLabel->modifyByINI(kMovesFont);
     movesPanel->addChild(movesLabel, 1);
-    movesBuy = QZMenu::createWithImage("p14-03.png1");
-    // Fully transparent: the whole moves card is the button.
-    for (eng::Node* look : {movesBuy->getNormalNode(), movesBuy->getSelectedNode(), movesBuy->getDisabledNode()})
-        if (look) look->setOpacity(0);
+    // Fully transparent: the whole moves card is the button. Nothing of it shows, so its look is
+    // an empty node of its picture's size rather than the picture (whose sheet, the pause menu's,
+    // is then first loaded when that menu opens).
+    {
+        eng::Node* look = eng::Node::create();
+        look->setContentSize(qz_gateGetSizeOfPng1("p14-03.png1"));
+        movesBuy = QZMenu::createWithNode(look);
+    }
     {
         const eng::Size ps = movesPanel->getContentSize();
         const eng::Size bs = movesBuy->getContentSize();

@@ -66,10 +66,12 @@ public:
     // callback is this factory.
     static QZScene* createScene();
     static nodemove* create();
-    // Starts decoding the play screen's large pictures (its background, the sheets of its HUD,
+    // Starts decoding the play screen's pictures (its background, the sheets of its HUD,
     // boosters and pieces, the counters' font page) in the background, so that building the scene
     // later only makes their textures. For the moment before a level starts.
     static void prefetchPictures();
+    // Those picture files, in the order the scene and its level load first ask for them.
+    static std::vector<std::string> pictureFiles();
     // Makes the layer of createScene (new, not yet initialised) when set: the level flow installs
     // its scene here at start-up. Null: a plain play scene.
     using Maker = nodemove* (*)();

@@ -104,24 +104,21 @@ void restartHint(nodenode* piece) {
 
 } // namespace
 
-void nodemove::prefetchPictures() {
+std::vector<std::string> nodemove::pictureFiles() {
     // One picture of each file the scene and its level load ask for; each name stands for the
     // sheet that holds it (or for itself when no sheet does). The goals' done marks live on the
     // obstacles' sheet, which every level so loads; the banners are files of their own.
-    static const char* const pictures[] = {"p5-01.png", "p5-02.png", "p6-01-01.png", "p8-01.png", "p14-03.png",
-                                           "p10-01.png", "isok.png",  "p9-15.png",    "p9-14.png"};
-    std::vector<std::string> files = {"fonts/e-32.png"};
+    static const char* const pictures[] = {"p5-01.png", "p5-02.png", "p6-01-01.png", "fonts/e-32.png", "p10-01.png",
+                                           "p9-15.png", "p9-14.png", "p8-01.png",    "isok.png"};
+    std::vector<std::string> files;
     for (const char* name : pictures) {
-        const std::string atlas = qz_gateGetPlistForPng1(name);
-        if (atlas.empty() || atlas == QZ_GATE_STANDALONE_ATLAS) {
-            files.push_back(name);
-            continue;
-        }
-        const size_t dot = atlas.rfind('.');
-        files.push_back((dot == std::string::npos ? atlas : atlas.substr(0, dot)) + ".png");
+        std::string file = qz_gateGetFileForPng1(name);
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
     }
-    eng::TextureCache::getInstance()->prefetch(files);
+    return files;
 }
+
+void nodemove::prefetchPictures() { eng::TextureCache::getInstance()->prefetch(pictureFiles()); }
 
 void nodemove::loadLeve(int level) {
     // 1-2. The played copy of the level record.

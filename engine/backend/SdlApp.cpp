@@ -2,6 +2,7 @@
 #include "engine/backend/SdlApp.h"
 
 #include "engine/backend/SdlFontService.h"
+#include "engine/backend/SdlImageIO.h"
 #include "engine/core/BMFontConfiguration.h"
 #include "engine/core/Director.h"
 #include "engine/core/FontService.h"
@@ -189,6 +190,12 @@ bool SdlApp::init(const SdlAppOptions& options) {
                m_headless ? "headless" : ("window on " + videoDriver()).c_str(), design.width, design.height,
                m_letterbox.w, m_letterbox.h);
     return true;
+}
+
+void SdlApp::prefetchPictures(const std::vector<std::string>& files) {
+    // The decoders' formats are set up here, on this thread, not by the first two decodes at once.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    TextureCache::getInstance()->prefetch(files, &sdlDecodeImage);
 }
 
 std::string SdlApp::videoDriver() const {

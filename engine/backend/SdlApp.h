@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -43,6 +44,9 @@ public:
     // Starts SDL and everything above; the director gets the view and the renderer. False (with a
     // logged reason) when no renderer could be made at all.
     bool init(const SdlAppOptions& options);
+    // Picture files the first screen shows, decoded on the texture cache's workers from now on,
+    // before init and while it opens the window: the screen's build then finds them decoded.
+    static void prefetchPictures(const std::vector<std::string>& files);
     // Real-time loop until the window closes, SIGTERM arrives, the director ends or requestQuit().
     // Ends the director cleanly. Returns the process exit status (0).
     int run();

@@ -13,6 +13,9 @@
 namespace eng {
 
 namespace {
+// Workers decoding prefetched pictures.
+constexpr size_t decoderThreads = 2;
+
 std::unique_ptr<TextureCache>& instanceSlot() {
     static std::unique_ptr<TextureCache> s;
     return s;
@@ -33,11 +36,11 @@ TextureCache::~TextureCache() {
         m_stopDecoding = true;
     }
     m_prefetchChanged.notify_all();
-    if (m_decoder.joinable()) m_decoder.join();
+    for (std::thread& t : m_decoders) t.join();
 }
 
-void TextureCache::prefetch(const std::vector<std::string>& paths) {
-    if (GraphicsDevice::isHeadless()) return;
+void TextureCache::prefetch(const std::vector<std::string>& paths, PictureDecoder decoder) {
+    if (!decoder && GraphicsDevice::isHeadless()) return;
     std::vector<std::pair<std::string, std::shared_ptr<Prefetch>>> fresh;
     for (const std::string& path : paths) {
         if (path.empty() || m_textures.count(path)) continue;
@@ -50,7 +53,8 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
         }
         auto p = std::make_shared<Prefetch>();
         p->key = key;
-        p->device = &GraphicsDevice::current();
+        if (decoder) p->decoder = decoder;
+        else p->device = &GraphicsDevice::current();
         p->bytes = FileUtils::getInstance()->getDataFromFile(key);
         if (p->bytes.empty()) continue;  // addImage reports it when it is asked for
         fresh.emplace_back(key, std::move(p));
@@ -63,7 +67,7 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
             m_decodeQueue.push_back(p);
         }
     }
-    if (!m_decoder.joinable()) m_decoder = std::thread([this] { decodeLoop(); });
+    while (m_decoders.size() < decoderThreads) m_decoders.emplace_back([this] { decodeLoop(); });
     m_prefetchChanged.notify_all();
 }
 
@@ -78,7 +82,9 @@ void TextureCache::decodeLoop() {
         m_decodeQueue.pop_front();
         lock.unlock();
         // Only this thread touches the picture until it is marked done.
-        const bool ok = p->device->decodeImage(p->bytes.data(), p->bytes.size(), p->image) && !p->image.isEmpty();
+        const bool ok = (p->decoder ? p->decoder(p->bytes.data(), p->bytes.size(), p->image)
+                                    : p->device->decodeImage(p->bytes.data(), p->bytes.size(), p->image)) &&
+                        !p->image.isEmpty();
         lock.lock();
         p->ok = ok;
         p->done = true;
@@ -106,11 +112,15 @@ void TextureCache::makePrefetchedTexture(const std::string& key) {
         std::lock_guard<std::mutex> lock(m_prefetchMutex);
         auto it = m_prefetches.find(key);
         if (it == m_prefetches.end() || !it->second->done) return;
+        // Decoded ahead of any device: kept for the device to come (its first use takes it).
+        if (!it->second->device && GraphicsDevice::isHeadless()) return;
         p = it->second;
         m_prefetches.erase(it);
     }
-    if (!p->ok || p->device != &GraphicsDevice::current() || m_textures.count(key)) return;
-    if (RefPtr<Texture> tex = p->device->createTexture(p->image)) m_textures[key] = tex;
+    if (!p->ok || m_textures.count(key)) return;
+    // Decoded by the platform's decoder, any device with pixels takes it; by a device, only that one.
+    if (p->device && p->device != &GraphicsDevice::current()) return;
+    if (RefPtr<Texture> tex = GraphicsDevice::current().createTexture(p->image)) m_textures[key] = tex;
 }
 
 void TextureCache::waitForPrefetches() {

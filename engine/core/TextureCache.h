@@ -36,11 +36,17 @@ public:
     // A texture decoded from encoded picture data (PNG bytes), cached under `key`.
     Texture* addImageData(const uint8_t* data, size_t size, const std::string& key);
 
-    // Picture files decoded ahead of their first use, on a worker thread; each one's texture is
-    // made at the next tick of the main thread after its decode. An addImage before that makes it
-    // then (waiting for a decode still under way). The files are read here; files already cached, pending or missing are passed over.
-    // Nothing happens on the headless device, whose decoding reads only the size.
-    void prefetch(const std::vector<std::string>& paths);
+    // How a picture file becomes pixels (the platform's decoder, the one its devices use).
+    using PictureDecoder = bool (*)(const uint8_t* data, size_t size, Image& out);
+    // Picture files decoded ahead of their first use, on worker threads (two, so that a large
+    // picture does not hold up the others); each one's texture is made at the next tick of the
+    // main thread after its decode. An addImage before that makes it then (waiting for a decode
+    // still under way). The files are read here, in the order given, which is the order they are
+    // decoded in; files already cached, pending or missing are passed over.
+    // Without a decoder the current device decodes, and nothing happens on the headless device,
+    // whose decoding reads only the size. With one, decoding starts even before any device is
+    // current (while the window opens); the texture is made by the device current at its use.
+    void prefetch(const std::vector<std::string>& paths, PictureDecoder decoder = nullptr);
     // Blocks until every prefetched picture has been decoded.
     void waitForPrefetches();
     // Decoded prefetched pictures not yet made textures.
@@ -79,7 +85,8 @@ private:
     std::string keyFor(const std::string& path) const;
     struct Prefetch {
         std::string key;
-        GraphicsDevice* device = nullptr;  // the one current when it was asked for
+        GraphicsDevice* device = nullptr;  // the one current when it was asked for (null: any)
+        PictureDecoder decoder = nullptr;  // null: the device's own
         std::vector<uint8_t> bytes;
         Image image;
         bool done = false, ok = false;
@@ -92,7 +99,7 @@ private:
     std::condition_variable m_prefetchChanged;
     std::map<std::string, std::shared_ptr<Prefetch>> m_prefetches;  // by key, until addImage takes them
     std::deque<std::shared_ptr<Prefetch>> m_decodeQueue;
-    std::thread m_decoder;
+    std::vector<std::thread> m_decoders;
     bool m_stopDecoding = false;
 
     std::map<std::string, RefPtr<Texture>> m_textures;

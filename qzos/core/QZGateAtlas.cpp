@@ -255,6 +255,14 @@ std::string qz_gateGetPlistForPng1(const std::string& name)
     return it == records().atlas.end() ? std::string() : it->second;
 }
 
+std::string qz_gateGetFileForPng1(const std::string& name)
+{
+    const std::string atlas = qz_gateGetPlistForPng1(name);
+    if (atlas.empty() || atlas == QZ_GATE_STANDALONE_ATLAS)
+        return name;
+    return withPngExtension(atlas);
+}
+
 eng::Size qz_gateGetSizeOfPng1(const std::string& name)
 {
     auto it = records().size.find(name);

@@ -29,6 +29,9 @@ eng::Vec2 qz_gatePositionRelateTo(const std::string& firstName, eng::Node* first
                                   eng::Node* secondNode = nullptr);
 // The atlas that holds the picture, QZ_GATE_STANDALONE_ATLAS, or "".
 std::string qz_gateGetPlistForPng1(const std::string& name);
+// The picture file that holds the picture: its atlas's (the atlas name with ".png"), or the
+// picture's own name when it stands alone or has no record.
+std::string qz_gateGetFileForPng1(const std::string& name);
 // The picture's size: the untrimmed source size for X, the trimmed size for X1. Unknown names show
 // the message box "找不到大小" / "png1=<name>" and give (0, 0).
 eng::Size qz_gateGetSizeOfPng1(const std::string& name);

@@ -3,6 +3,8 @@
 #include "RenderTestSupport.h"
 
 #include "engine/backend/SdlImageIO.h"
+#include "engine/core/Director.h"
+#include "engine/core/GraphicsDevice.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/TextureCache.h"
@@ -170,6 +172,55 @@ TEST(PictureFiles, PrefetchedPicturesAreDecodedAheadAndTakenOnce) {
             ASSERT_EQ(got.g, want.g) << x << "," << y;
             ASSERT_EQ(got.b, want.b) << x << "," << y;
         }
+}
+
+TEST(PictureFiles, PicturesPrefetchedBeforeTheDeviceAreItsTextures) {
+    // Start-up: pictures decoded by the platform's decoder while the window opens, before any
+    // device is current; the device that comes takes them, pixel for pixel.
+    rt::TempDir dir("prefetch-early");
+    Image img;
+    pattern(img, 12, 8);
+    const std::vector<std::string> files = {dir.file("a.png"), dir.file("b.png"), dir.file("c.png"), dir.file("d.png")};
+    for (const std::string& f : files) ASSERT_TRUE(savePng(img, f, false));
+    TextureCache::destroyInstance();
+    ASSERT_TRUE(GraphicsDevice::isHeadless());
+    TextureCache* cache = TextureCache::getInstance();
+    cache->prefetch(files, &sdlDecodeImage);
+    cache->waitForPrefetches();
+    EXPECT_EQ(cache->getPrefetchedCount(), files.size()) << "every one decoded, with no device yet";
+    // A tick before the device exists leaves them for it.
+    for (auto& f : MainThreadQueue::take()) f();
+    EXPECT_EQ(cache->getPrefetchedCount(), files.size());
+
+    rt::SdlRuntime sdl("software", 16, 16);
+    ASSERT_TRUE(sdl.ok());
+    ASSERT_EQ(TextureCache::getInstance(), cache);
+    Texture* a = cache->addImage(files[0]);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cache->getPrefetchedCount(), files.size() - 1) << "taken by its use";
+    // The others become textures at the next tick that has a device.
+    for (const std::string& f : files) {
+        cache->makePrefetchedTexture(f);
+        EXPECT_NE(cache->getTextureForKey(f), nullptr) << f;
+    }
+    EXPECT_EQ(cache->getPrefetchedCount(), 0u);
+    Scene* scene = Scene::create();
+    Sprite* s = Sprite::createWithTexture(cache->getTextureForKey(files[3]));
+    s->setAnchorPoint({0, 1});
+    s->setPosition(0, 16);
+    scene->addChild(s);
+    Director::getInstance()->runWithScene(scene);
+    sdl.app().step(1);
+    Image shot;
+    ASSERT_TRUE(sdl.screen(shot));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            if (img.pixelAt(x, y).a == 255) {
+                const Image::RGBA got = shot.pixelAt(x, y), want = img.pixelAt(x, y);
+                ASSERT_EQ(got.r, want.r) << x << "," << y;
+                ASSERT_EQ(got.g, want.g) << x << "," << y;
+                ASSERT_EQ(got.b, want.b) << x << "," << y;
+            }
 }
 
 TEST(PictureFiles, HeadlessPicturesKeepTheirSize) {

@@ -225,6 +225,15 @@ TEST_F(GateAtlas, StartUpRecordsEveryAtlasAndStandAloneImageOfTheResourceList)
         EXPECT_EQ(qz_gateGetPlistForPng1(alone), QZ_GATE_STANDALONE_ATLAS) << alone;
     EXPECT_EQ(qz_gateGetPlistForPng1("._alone.png"), "");
     EXPECT_EQ(qz_gateGetPlistForPng1("sounds/click.wav"), "");
+    // The file each picture comes from, for decoding it ahead: its sheet's picture, or itself.
+    EXPECT_EQ(qz_gateGetFileForPng1("t1-01.png"), "atlas/t1.png");
+    EXPECT_EQ(qz_gateGetFileForPng1("t1-01.png1"), "atlas/t1.png");
+    EXPECT_EQ(qz_gateGetFileForPng1("alone.png"), "alone.png");
+    EXPECT_EQ(qz_gateGetFileForPng1("unknown.png"), "unknown.png");
+    // A second walk (the framework's start-up after the host's early one) changes nothing.
+    qz_gateRecordResources();
+    EXPECT_EQ(qz_gateGetPlistForPng1("t1-01.png1"), "atlas/t1.plist");
+    EXPECT_EQ(qz_positionOfPng1InPack("t1-01.png1"), Vec2(260, 840));
     EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), 0u) << "nothing is loaded at start-up";
     EXPECT_EQ(frames()->getSpriteFrameCount(), 0u);
     qz_fileResetDirCache();
