@@ -227,46 +227,6 @@ void playReplay(const NodemoveReplay& replay, const std::function<void()>& step,
     }
 }
 
-namespace {
-
-// A path through the cells of one possible chain that a finger can draw: consecutive cells are
-// chain neighbours. The longest found within a small search budget; empty when none has 2 cells.
-std::vector<__vesk__::hPos> drawablePath(const nodemove& s, const std::vector<__vesk__::hPos>& part) {
-    std::vector<__vesk__::hPos> best, path;
-    std::vector<bool> used(part.size(), false);
-    int budget = 4000;
-    std::function<void(size_t)> extend = [&](size_t at) {
-        if (path.size() > best.size()) best = path;
-        if (--budget <= 0 || best.size() == part.size()) return;
-        for (size_t j = 0; j < part.size(); ++j) {
-            if (used[j] || !s.dwon->getNear(part[j], part[at])) continue;
-            used[j] = true;
-            path.push_back(part[j]);
-            extend(j);
-            path.pop_back();
-            used[j] = false;
-        }
-    };
-    for (size_t i = 0; i < part.size() && budget > 0; ++i) {
-        used[i] = true;
-        path = {part[i]};
-        extend(i);
-        used[i] = false;
-    }
-    return best;
-}
-
-} // namespace
-
-std::vector<__vesk__::hPos> longestChain(const nodemove& s) {
-    std::vector<__vesk__::hPos> c;
-    for (const auto& part : s.findChains()) {
-        std::vector<__vesk__::hPos> p = drawablePath(s, part);
-        if (p.size() > c.size()) c = std::move(p);
-    }
-    return c;
-}
-
 Guided followGuide(nodemove& s, const std::function<void(NodemoveReplay::Phase, const eng::Vec2&)>& touch) {
     if (!s.overlay) return Guided::free;
     auto at = [&s](const __vesk__::hPos& p) { return s.boardNode->convertToWorldSpace(__vesk__::ptp(p)); };
@@ -334,9 +294,9 @@ void playBot(const std::function<void()>& step, NodemoveReplay& record, uint64_t
                 continue;
             }
         }
-        // The longest drawable chain; with none the idle help takes over (a free booster after a
+        // The scripted player's chain; with none the idle help takes over (a free booster after a
         // few seconds, or the end of the level).
-        const std::vector<__vesk__::hPos> c = longestChain(*s);
+        const std::vector<__vesk__::hPos> c = scriptedChain(*s);
         if (c.size() < 2) {
             step();
             continue;

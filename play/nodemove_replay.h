@@ -3,8 +3,10 @@
 #pragma once
 
 #include "board/hPos.h"
+#include "board/nodegame.h"
 #include "engine/math/Vec2.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -80,9 +82,13 @@ bool settled(const nodemove& scene);
 // Delivers every touch of `replay` on its frame, then steps until the board has settled and the
 // level is over or `tailFrames` more frames have passed.
 void playReplay(const NodemoveReplay& replay, const std::function<void()>& step, int tailFrames = 3600);
-// The scripted player's choice: the longest chain a finger can draw through one of the board's
-// possible chains (findChains), in drawing order; empty when there is none.
-std::vector<__vesk__::hPos> longestChain(const nodemove& scene);
+// What is still to collect, per tag (0 when the goal is met or absent).
+std::array<int, tags::count> openGoals(const nodemove& scene);
+// The scripted player's choice, in drawing order: the longest chain it can draw, colour-free pieces
+// joining a chain of any colour; when an open goal asks for a special piece the chain's colour can
+// make, the longest chain that makes one instead (five to nine cells ending with the right step),
+// if there is one. Empty when no chain can be drawn. Reads the scene only.
+std::vector<__vesk__::hPos> scriptedChain(const nodemove& scene);
 // What following a lesson's guide did: drew the lit chain, tapped a lit target or pressed the lit
 // booster button (acted); nothing yet, the next step is lit once the board has settled (waiting);
 // or the guide waits for an ordinary touch, which ends it (free).
@@ -90,8 +96,8 @@ enum class Guided { acted, waiting, free };
 // One action of a player following the guide of a lesson as it is shown on the scene (the
 // overlay's lit cells or the button under its disc), through `touch`.
 Guided followGuide(nodemove& scene, const std::function<void(NodemoveReplay::Phase, const eng::Vec2&)>& touch);
-// A simple scripted player: waits for the board, draws the first possible chain cell by cell (one
-// cell per frame), and goes on until the level is over, no chain is possible, or `maxFrames` have
+// The scripted player in a running game: waits for the board, draws its chain (scriptedChain) cell
+// by cell (one cell per frame), and goes on until the level is over, no chain is possible, or `maxFrames` have
 // passed. In a lesson it follows the guide. Every touch it makes is appended to `record` (so the game can be replayed).
 void playBot(const std::function<void()>& step, NodemoveReplay& record, uint64_t maxFrames = 60 * 60 * 20);
 // Appends every touch the director receives to `record` while the returned listener is

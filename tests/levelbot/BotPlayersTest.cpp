@@ -3,6 +3,7 @@
 #include "tools/levelbot/BotGame.h"
 #include "tools/levelbot/BotPlayers.h"
 #include "pieces/nodedwon.h"
+#include "play/nodemove_replay.h"
 
 #include <algorithm>
 #include <set>
@@ -73,7 +74,7 @@ TEST_F(BotPlayersTest, TheScriptedPlayerTakesColourFreePiecesIntoItsChain) {
     EXPECT_NE(std::find(c.begin(), c.end(), hPos{3, 0}), c.end()) << "the colour-free piece is in the chain";
 }
 
-TEST_F(BotPlayersTest, TheScriptedPlayerEndsItsChainTheWayAnOpenSpecialPieceGoalAsks) {
+TEST_F(BotPlayersTest, TheScriptedPlayerEndsItsChainTheWayAnOpenSpecialPieceGoalAsksAndTheGamesBotDoesToo) {
     // Fourteen reds in the two bottom rows: the longest chain would make a colour-free piece.
     const std::string board = std::string(kNoChains) + "3 3 3 3 3 3 3\n3 3 3 3 3 3 3\n";
     enum class Step { any, diagonal, row, column };
@@ -94,6 +95,16 @@ TEST_F(BotPlayersTest, TheScriptedPlayerEndsItsChainTheWayAnOpenSpecialPieceGoal
         ASSERT_TRUE(drawable(*scene, c)) << k.goal;
         ASSERT_GE(c.size(), 2u) << k.goal;
         EXPECT_EQ(colourOf(*scene, c), 3) << k.goal;
+        // The game's own --bot player draws the same chain, cell by cell.
+        NodemoveReplay record;
+        nodemove_drive::playBot([this] { driver->step(); }, record, c.size() + 1);
+        ASSERT_EQ(record.touches.size(), c.size() + 1) << k.goal;
+        for (size_t i = 0; i <= c.size(); ++i) {
+            const eng::Vec2 want = scene->boardNode->convertToWorldSpace(centre(c[std::min(i, c.size() - 1)]));
+            EXPECT_EQ(record.touches[i].point.x, want.x) << k.goal << " touch " << i;
+            EXPECT_EQ(record.touches[i].point.y, want.y) << k.goal << " touch " << i;
+        }
+        EXPECT_EQ(record.touches.back().phase, NodemoveReplay::Phase::ended) << k.goal;
         if (k.last == Step::any) {
             EXPECT_GE(c.size(), 10u) << k.goal << ": no goal asks for a piece of red, so the longest chain";
             continue;
