@@ -332,6 +332,23 @@ def checks(levels, st, lvs):
     return out
 
 
+def summary(levels, st, lvs):
+    """What the rules table says in words, and the levels the scripted player still wins with most of
+    their moves to spare, with their goals and both players' figures."""
+    failing = [name for name, ok, _ in checks(levels, st, lvs) if not ok]
+    out = ["Every rule holds for both players." if not failing else "Rules that do not hold: %s." % "; ".join(failing)]
+    spare = [n for n in levels if n > 5 and st[(n, "scripted")]["unused"] > 0.6]
+    if spare:
+        out += ["", "Levels the scripted player wins with more than 60 % of their moves unused:", "",
+                "| level | moves | goals | colours | unused (scripted) | unused (human) | human-like won |", "|---|---|---|---|---|---|---|"]
+        for n in spare:
+            lv, h, s = lvs[n], st[(n, "human")], st[(n, "scripted")]
+            out.append("| %d | %d | %s | %d | %.0f %% | %.0f %% | %.0f %% |" % (
+                n, lv["moves"], ", ".join("%s %d" % g for g in lv["goals"]), len(lv["colours"]), 100 * s["unused"],
+                100 * h["unused"], 100 * h["rate"]))
+    return out
+
+
 def main(argv):
     build, seeds, jobs, replay, sheet_only = None, 100, 2, False, False
     args = list(argv)
@@ -392,10 +409,7 @@ def main(argv):
     md += ["", "## The difficulty rules", "", "| rule | holds | where |", "|---|---|---|"]
     for name, ok, where in checks(levels, st, lvs):
         md.append("| %s | %s | %s |" % (name, "yes" if ok else "NO", where))
-    md += ["", "The floor (20 %) and the neighbouring pairs hold for both players. The curve's shape (the teeth, the "
-           "mean's fall) and the unused moves are drawn for the human-like player: the scripted player draws the "
-           "longest chains, so it makes colour-free pieces and board-wide clears and wins most levels with moves to "
-           "spare; its rows show where a long-chain player finds a level easy, not a target."]
+    md += [""] + summary(levels, st, lvs)
     md += ["", "## Every level", "",
            "Win rates with their 95 % (Wilson) intervals; moves left, unused share, score and stars are the means "
            "over the won games.", "",
