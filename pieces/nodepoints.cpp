@@ -1,6 +1,7 @@
 // nodepoints: the points pop-up, drawn once into a shared picture.
 #include "pieces/nodepoints.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/GraphicsDevice.h"
 #include "engine/core/Label.h"
 #include "engine/core/RenderTexture.h"
@@ -115,7 +116,8 @@ Node* create(int points, const Node* parent, const Vec2& position) {
     pop->setPosition(position);
     Texture* texture = nullptr;
     Vec2 origin;
-    if (!GraphicsDevice::isHeadless()) {
+    // Drawn into a picture only where it will be seen (not headless, nor with drawing off).
+    if (!GraphicsDevice::isHeadless() && Director::getInstance()->isDrawing()) {
         const Vec2 world = parent ? parent->getNodeToWorldTransform().apply(position) : position;
         const Vec2 phase{std::round((world.x - std::floor(world.x)) * kPhaseSteps) / kPhaseSteps,
                          std::round((world.y - std::floor(world.y)) * kPhaseSteps) / kPhaseSteps};

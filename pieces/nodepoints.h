@@ -5,7 +5,8 @@
 // anew each frame, which costs the software renderer dearly when a chain of many pieces scores at
 // once. With a renderer that can read pictures back, the five labels are drawn once into a picture
 // of their own (one per text, shared by the pop-ups that show it) and the pop-up shows that
-// picture: one quad that grows and fades. Headless, the pop-up holds the labels themselves.
+// picture: one quad that grows and fades. Headless, or with drawing off, the pop-up holds the
+// labels themselves.
 #pragma once
 
 #include "engine/core/Node.h"

@@ -143,4 +143,17 @@ TEST_F(PointsPop, PopUpsOfOneNumberShareTheirPicture) {
     EXPECT_NE(pictureOf(a)->getTexture(), pictureOf(d)->getTexture());
 }
 
+TEST_F(PointsPop, WithDrawingOffThePopUpKeepsItsLabels) {
+    eng::Director::getInstance()->setDrawing(false);
+    eng::Node* pop = nodepoints::create(52, board, at);
+    eng::Director::getInstance()->setDrawing(true);
+    EXPECT_EQ(pictureOf(pop), nullptr) << "no picture is made for a game nobody sees";
+    ASSERT_EQ(pop->getChildrenCount(), 5u);
+    for (eng::Node* c : pop->getChildren()) {
+        auto* label = dynamic_cast<eng::Label*>(c);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), "52");
+    }
+}
+
 } // namespace
