@@ -21,17 +21,21 @@ bool sdlDecodeImage(const uint8_t* data, size_t size, Image& out) {
     if (!rw) return false;
     SDL_Surface* s = IMG_Load_RW(rw, 1);
     if (!s) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
+    // Most pictures come out of the decoder as RGBA already: their rows are copied as they are,
+    // straight into the picture (no converted copy, no copy in between).
+    SDL_Surface* rgba = s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba != s) SDL_FreeSurface(s);
     if (!rgba) return false;
     bool ok = false;
     if (rgba->w > 0 && rgba->h > 0 && !SDL_LockSurface(rgba)) {
-        std::vector<uint8_t> px(size_t(rgba->w) * size_t(rgba->h) * 4);
-        for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(&px[size_t(y) * rgba->w * 4], static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                        size_t(rgba->w) * 4);
+        if (out.initWithSize(rgba->w, rgba->h)) {
+            const size_t row = size_t(rgba->w) * 4;
+            for (int y = 0; y < rgba->h; ++y)
+                std::memcpy(out.getData() + size_t(y) * row,
+                            static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), row);
+            ok = true;
+        }
         SDL_UnlockSurface(rgba);
-        ok = out.initWithRawData(px.data(), px.size(), rgba->w, rgba->h);
     }
     SDL_FreeSurface(rgba);
     return ok;

@@ -7,6 +7,9 @@
 #include "engine/services/ServiceLog.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <memory>
 
@@ -93,6 +96,16 @@ void TextureCache::decodeLoop() {
         // The texture is made at the main thread's next tick, one picture at a time as each is
         // decoded, rather than all in the frame that first draws them.
         if (ok) MainThreadQueue::post([key = p->key] { TextureCache::getInstance()->makePrefetchedTexture(key); });
+#ifdef __GLIBC__
+        // The decoders' scratch memory (a picture's size or more, each) goes back to the system
+        // once the queue is empty, instead of staying in this thread's heap, which no other
+        // thread's allocations use.
+        if (m_decodeQueue.empty()) {
+            lock.unlock();
+            malloc_trim(0);
+            lock.lock();
+        }
+#endif
     }
 }
 
