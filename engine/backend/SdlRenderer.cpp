@@ -595,6 +595,7 @@ bool SdlRenderer::prepareDraw(Texture* texture, BlendFunc blend, const Vertex* v
         flush();
         m_batchOpen = true;
         m_batchExact = true;
+        m_batchNearest = false;
         m_batchTexture = tex;
         m_batchBlend = out;
     }
@@ -610,9 +611,10 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
     const bool continues = m_batchOpen && texture && texture == m_lastTexture && !m_lastOpaque && m_lastBlendValid &&
                            blend == m_lastBlend && m_batchTexture == m_lastSdlTexture &&
                            m_lastSdlBlend.mode == m_batchBlend.mode && !m_lastSdlBlend.eraseByReplace &&
-                           !m_batchBlend.eraseByReplace && !m_clipEmpty;
+                           !m_batchBlend.eraseByReplace && !m_clipEmpty && !m_batchNearest;
     if (continues) b = m_lastSdlBlend;
     else if (!prepareDraw(texture, blend, q, 4, b)) return;
+    sampleNearest(false);
     // Turned quads take the general path (see drawTriangles).
     if (m_softwareQuadQuirk && isTurnedQuad(q)) {
         --m_stats.drawRequests;
@@ -781,6 +783,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     if (!vertices || !indices || indexCount < 3) return;
     SdlBlend b;
     if (!prepareDraw(texture, blend, vertices, vertexCount, b)) return;
+    sampleNearest(false);
     // SDL's software renderer turns two triangles that form an axis-aligned, evenly coloured
     // rectangle into a scaled copy, taking the source rectangle from two corners only: a picture
     // stored turned (rotated atlas frames) comes out squeezed. Such quads go as four triangles
@@ -818,6 +821,54 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     }
 }
 
+void SdlRenderer::sampleNearest(bool nearest) {
+    if (nearest == m_batchNearest) return;
+    if (m_indexCount != 0) {
+        SDL_Texture* tex = m_batchTexture;
+        const SdlBlend batchBlend = m_batchBlend;
+        flush();
+        m_batchOpen = true;
+        m_batchExact = true;
+        m_batchTexture = tex;
+        m_batchBlend = batchBlend;
+    }
+    m_batchNearest = nearest;
+}
+
+void SdlRenderer::drawParticleQuads(Texture* texture, const Vertex* vertices, size_t quadCount, const uint16_t* indices,
+                                    BlendFunc blend) {
+    if (!m_softwareQuadQuirk || !texture) {
+        drawTriangles(texture, vertices, quadCount * 4, indices, quadCount * 6, blend);
+        return;
+    }
+    ++m_stats.drawRequests;
+    if (!vertices || !indices || quadCount == 0) return;
+    SdlBlend b;
+    const size_t vertexCount = quadCount * 4, indexCount = quadCount * 6;
+    if (!prepareDraw(texture, blend, vertices, vertexCount, b)) return;
+    if (b.eraseByReplace) {
+        // Erasing draws no picture: nothing to sample.
+        drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
+        return;
+    }
+    sampleNearest(true);
+    const Mapping& m = level().map;
+    const size_t base = m_vertexCount, ibase = m_indexCount;
+    growBatch(vertexCount, indexCount);
+    SDL_Vertex* out = m_vertices.data() + base;
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        out[i].position.x = v.position.x * m.sx + m.ox;
+        out[i].position.y = v.position.y * m.sy + m.oy;
+        out[i].color = sdlColor(v.color);
+        out[i].tex_coord.x = v.uv.x;
+        out[i].tex_coord.y = v.uv.y;
+    }
+    if (level().target) markDrawn(out, vertexCount);
+    int* idx = m_indices.data() + ibase;
+    for (size_t i = 0; i < indexCount; ++i) idx[i] = int(base) + (indices[i] < vertexCount ? indices[i] : 0);
+}
+
 void SdlRenderer::makeRoom() {
     if (m_vertexCount > m_vertices.size()) m_vertices.resize(std::max(m_vertexCount, m_vertices.size() * 2));
     if (m_indexCount > m_indices.size()) m_indices.resize(std::max(m_indexCount, m_indices.size() * 2));
@@ -831,11 +882,13 @@ void SdlRenderer::flush() {
         return;
     }
     const auto t0 = std::chrono::steady_clock::now();
-    if (m_batchTexture && m_exactSampling) {
+    if (m_batchTexture && (m_exactSampling || m_softwareQuadQuirk)) {
         // Pictures drawn at their own size on whole pixels sample texel centres, where filtering
         // gives each texel as it is: nearest sampling draws them the same, at a fraction of the
-        // cost of filtered fill on a CPU rasteriser.
-        const SDL_ScaleMode want = m_batchExact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+        // cost of filtered fill on a CPU rasteriser. On the software renderer only particles are
+        // sampled nearest (it copies pictures at their own size exactly either way).
+        const bool nearest = m_exactSampling ? m_batchExact : m_batchNearest;
+        const SDL_ScaleMode want = nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
         SDL_ScaleMode now = SDL_ScaleModeLinear;
         if (SDL_GetTextureScaleMode(m_batchTexture, &now) == 0 && now != want) {
             SDL_RenderFlush(m_sdl);  // draws already queued keep the mode they were given

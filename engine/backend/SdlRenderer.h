@@ -87,6 +87,10 @@ public:
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
                        size_t indexCount, BlendFunc blend) override;
     void drawQuad(Texture* texture, const Vertex quad[4], BlendFunc blend) override;
+    // On the software renderer sampled nearest: SDL scales a filtered, tinted or blended copy
+    // through a scratch picture of its own per quad, a nearest one in a single pass.
+    void drawParticleQuads(Texture* texture, const Vertex* vertices, size_t quadCount, const uint16_t* indices,
+                           BlendFunc blend) override;
     void pushClipRect(const Rect& worldRect) override;
     void popClipRect() override;
     RefPtr<Texture> createRenderTarget(int pixelsWide, int pixelsHigh) override;
@@ -136,6 +140,8 @@ private:
         if (m_vertexCount > m_vertices.size() || m_indexCount > m_indices.size()) makeRoom();
     }
     void makeRoom();
+    // Continues the open batch sampled nearest or filtered, splitting it where that changes.
+    void sampleNearest(bool nearest);
     // The texture, blend and batch for a draw of `vertexCount` vertices; false: nothing to draw.
     bool prepareDraw(Texture* texture, BlendFunc blend, const Vertex* vertices, size_t vertexCount, SdlBlend& out);
     bool readTextureRect(SDL_Texture* target, const SDL_Rect* rect, Image& out, int w, int h);
@@ -190,6 +196,7 @@ private:
     SdlBlend m_batchBlend;
     bool m_batchOpen = false;
     bool m_batchExact = true;  // every quad so far at the texture's own size on whole pixels
+    bool m_batchNearest = false;  // particles sampled nearest (software renderer)
 
     // The last texture and blend function drawn and what they map to.
     const Texture* m_lastTexture = nullptr;

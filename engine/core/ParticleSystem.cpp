@@ -524,12 +524,22 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint32_t
     }
     static constexpr Vec2 kUV[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
     const float opacityScale = float(opacity) / 255.0f;
+    // The transform's axes per unit: an unturned particle's corners are its centre's offsets by
+    // the half size along them.
+    const Vec2 ux = t.applyToVector({1, 0}), uy = t.applyToVector({0, 1});
+    // Additive particles sum, so their order does not matter: the unturned ones go first as
+    // upright quads (which a renderer may draw on a cheaper path), the turned ones after them.
+    // Others keep their order and go as triangles.
+    const bool additive = isBlendAdditive();
     size_t at = 0;
+    bool upright = additive;
     auto flush = [&] {
-        if (at) renderer.drawTriangles(m_texture.get(), m_vertices.data(), at * 4, m_indices.data(), at * 6, m_s.blendFunc);
+        if (!at) return;
+        if (upright) renderer.drawParticleQuads(m_texture.get(), m_vertices.data(), at, m_indices.data(), m_s.blendFunc);
+        else renderer.drawTriangles(m_texture.get(), m_vertices.data(), at * 4, m_indices.data(), at * 6, m_s.blendFunc);
         at = 0;
     };
-    for (const Particle& p : m_particles) {
+    auto put = [&](const Particle& p) {
         if (at == kMaxQuads) flush();
         Vec2 c = p.pos;
         if (type != PositionType::GROUPED) c = toNode.apply(p.startPos) + p.pos;
@@ -539,9 +549,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint32_t
         const Color4B col = pc.toColor4B();
         Vertex* v = m_vertices.data() + at * 4;
         if (p.rotation == 0) {
-            // Unturned: the corners are the centre's offsets by the half size, along the
-            // transform's axes.
-            const Vec2 o = t.apply(c), ax = t.applyToVector({h, 0}), ay = t.applyToVector({0, h});
+            const Vec2 o = t.apply(c), ax = ux * h, ay = uy * h;
             v[0] = {o - ax - ay, col, kUV[0]};
             v[1] = {o + ax - ay, col, kUV[1]};
             v[2] = {o - ax + ay, col, kUV[2]};
@@ -556,6 +564,19 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& t, uint32_t
             }
         }
         ++at;
+    };
+    // Upright on screen: unturned, under a transform that neither turns nor skews.
+    const bool straight = ux.y == 0 && uy.x == 0;
+    if (additive && straight) {
+        for (const Particle& p : m_particles)
+            if (p.rotation == 0) put(p);
+        flush();
+        upright = false;
+        for (const Particle& p : m_particles)
+            if (p.rotation != 0) put(p);
+    } else {
+        upright = false;
+        for (const Particle& p : m_particles) put(p);
     }
     flush();
 }

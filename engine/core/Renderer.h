@@ -76,6 +76,15 @@ public:
         drawTriangles(texture, quad, 4, kQuadIndices, 6, blend);
     }
 
+    // Particles: `quadCount` quads of four corners each (as drawQuad's, over `indices`, six a
+    // quad), each upright on screen and of one colour. Small soft pictures, mostly drawn smaller
+    // than their texture, look the same sampled nearest, which a CPU rasteriser fills without
+    // filtering: renderers may draw them so.
+    virtual void drawParticleQuads(Texture* texture, const Vertex* vertices, size_t quadCount, const uint16_t* indices,
+                                   BlendFunc blend) {
+        drawTriangles(texture, vertices, quadCount * 4, indices, quadCount * 6, blend);
+    }
+
     // Clipping: the drawable area is the intersection of every rectangle on the stack
     // (world coordinates). Pops must match pushes.
     virtual void pushClipRect(const Rect& worldRect) = 0;
