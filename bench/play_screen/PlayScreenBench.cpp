@@ -13,6 +13,8 @@
 #include "board/nodefile.h"
 #include "board/ptp.h"
 #include "engine/backend/SdlApp.h"
+#include "engine/backend/SdlImageIO.h"
+#include "engine/backend/SdlRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/ParticleSystem.h"
@@ -188,6 +190,28 @@ public:
         if (!path.empty()) m_app.saveScreenshot(path);
     }
 
+    // The frame just drawn twice, side by side: on the left with particles filtered as every other
+    // picture, on the right as the game draws them (sampled nearest on the software renderer).
+    void sideBySide(const std::string& path) {
+        if (path.empty()) return;
+        eng::SdlRenderer* r = m_app.renderer();
+        eng::Image now, filtered;
+        r->readScreenPixels(now);
+        r->setParticlesSampledNearest(false);
+        r->redrawFrame();
+        r->readScreenPixels(filtered);
+        r->setParticlesSampledNearest(true);
+        r->redrawFrame();
+        const int w = now.getWidth(), h = now.getHeight(), gap = 8;
+        eng::Image out;
+        if (!out.initWithSize(2 * w + gap, h) || filtered.getWidth() != w || filtered.getHeight() != h) return;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 2 * w + gap; ++x)
+                out.setPixel(x, y, x < w ? filtered.pixelAt(x, y) : x >= w + gap ? now.pixelAt(x - w - gap, y)
+                                                                                 : eng::Image::RGBA{255, 255, 255, 255});
+        if (!eng::savePng(out, path, false)) std::fprintf(stderr, "BENCH: cannot write %s\n", path.c_str());
+    }
+
     void touch(int phase, const hPos& p) {
         eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
         const eng::Vec2 at = __vesk__::ptp(p);
@@ -197,9 +221,9 @@ public:
     }
 
     // Frames after a release until the board rests (at most `limit`).
-    void untilSettled(Samples& s, int limit, const std::string& shotAt = "") {
+    void untilSettled(Samples& s, int limit, const std::string& shotAt = "", const std::string& sideAt = "") {
         for (int n = 0; n < limit; ++n) {
-            if (n == 12) shot(shotAt);
+            if (n == 12) shot(shotAt), sideBySide(sideAt);
             frame(&s);
             if (lastnodemove && nodemove_drive::settled(*lastnodemove) && n > 10) break;
         }
@@ -224,16 +248,17 @@ void report(const std::string& prefix, const Samples& s) {
 int main(int argc, char** argv) {
     std::string renderer = "software";
     int rounds = 4;
-    std::string shotPath, busyShot;
+    std::string shotPath, busyShot, busySide;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--renderer") && i + 1 < argc) renderer = argv[++i];
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) shotPath = argv[++i];
         else if (!std::strcmp(argv[i], "--busy-screenshot") && i + 1 < argc) busyShot = argv[++i];
+        else if (!std::strcmp(argv[i], "--busy-side-by-side") && i + 1 < argc) busySide = argv[++i];
         else if (!std::strcmp(argv[i], "--particle-budget") && i + 1 < argc)
             eng::ParticleSystem::setScreenParticleBudget(size_t(std::atol(argv[++i])));
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot DRAG.png] [--busy-screenshot BUSY.png] [--particle-budget N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot DRAG.png] [--busy-screenshot BUSY.png] [--busy-side-by-side SIDE.png] [--particle-budget N]\n", argv[0]);
             return 2;
         }
     }
@@ -313,7 +338,7 @@ int main(int argc, char** argv) {
             }
         b.touch(2, {6, 8});
         eng::ParticleSystem::resetPeakLiveParticleCount();
-        b.untilSettled(busy, 900, r == 0 ? busyShot : "");
+        b.untilSettled(busy, 900, r == 0 ? busyShot : "", r == 0 ? busySide : "");
         busyParticles = std::max(busyParticles, eng::ParticleSystem::peakLiveParticleCount());
     }
     report("busy", busy);

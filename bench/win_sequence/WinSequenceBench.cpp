@@ -11,6 +11,8 @@
 #include "board/nodefile.h"
 #include "board/ptp.h"
 #include "engine/backend/SdlApp.h"
+#include "engine/backend/SdlImageIO.h"
+#include "engine/backend/SdlRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/ParticleSystem.h"
@@ -91,14 +93,15 @@ void print(const char* key, double v) { std::printf("%s %.3f\n", key, v); }
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string renderer = "software", shotPath;
+    std::string renderer = "software", shotPath, sidePath;
     int rounds = 3;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--renderer") && i + 1 < argc) renderer = argv[++i];
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) shotPath = argv[++i];
+        else if (!std::strcmp(argv[i], "--side-by-side") && i + 1 < argc) sidePath = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot BUSIEST.png]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot BUSIEST.png] [--side-by-side MOST-PARTICLES.png]\n", argv[0]);
             return 2;
         }
     }
@@ -150,6 +153,27 @@ int main(int argc, char** argv) {
         else d->handleTouchEnded(0, at);
     };
 
+    // The frame just drawn twice, side by side: particles filtered as every other picture on the
+    // left, as the game draws them on the right.
+    auto sideBySide = [&app](const std::string& path) {
+        eng::SdlRenderer* r = app.renderer();
+        eng::Image now, filtered;
+        r->readScreenPixels(now);
+        r->setParticlesSampledNearest(false);
+        r->redrawFrame();
+        r->readScreenPixels(filtered);
+        r->setParticlesSampledNearest(true);
+        r->redrawFrame();
+        const int w = now.getWidth(), h = now.getHeight(), gap = 8;
+        eng::Image out;
+        if (!out.initWithSize(2 * w + gap, h) || filtered.getWidth() != w || filtered.getHeight() != h) return;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 2 * w + gap; ++x)
+                out.setPixel(x, y, x < w ? filtered.pixelAt(x, y) : x >= w + gap ? now.pixelAt(x - w - gap, y)
+                                                                                 : eng::Image::RGBA{255, 255, 255, 255});
+        if (!eng::savePng(out, path, false)) std::fprintf(stderr, "BENCH: cannot write %s\n", path.c_str());
+    };
+
     std::vector<double> win;
     size_t peakParticles = 0;
     int passes = 0;
@@ -180,10 +204,15 @@ int main(int argc, char** argv) {
         // From the release until the win screen stands: at most a minute of frames.
         std::vector<double> round;
         double worst = 0;
+        size_t mostShown = 0;
         for (int n = 0; n < 3600 && !f->overLayer; ++n) {
             const double ms = frame();
             round.push_back(ms);
             cpu.push_back(lastCpu);
+            if (r == 0 && f->bonusShown && !sidePath.empty() && eng::ParticleSystem::liveParticleCount() > mostShown + 100) {
+                mostShown = eng::ParticleSystem::liveParticleCount();
+                sideBySide(sidePath);
+            }
             if (r == 0 && ms > worst && f->bonusShown && !shotPath.empty()) {
                 worst = ms;
                 app.saveScreenshot(shotPath);

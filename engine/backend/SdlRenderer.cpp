@@ -837,7 +837,7 @@ void SdlRenderer::sampleNearest(bool nearest) {
 
 void SdlRenderer::drawParticleQuads(Texture* texture, const Vertex* vertices, size_t quadCount, const uint16_t* indices,
                                     BlendFunc blend) {
-    if (!m_softwareQuadQuirk || !texture) {
+    if (!m_softwareQuadQuirk || !texture || !m_particlesNearest) {
         drawTriangles(texture, vertices, quadCount * 4, indices, quadCount * 6, blend);
         return;
     }

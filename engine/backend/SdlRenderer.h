@@ -91,6 +91,8 @@ public:
     // through a scratch picture of its own per quad, a nearest one in a single pass.
     void drawParticleQuads(Texture* texture, const Vertex* vertices, size_t quadCount, const uint16_t* indices,
                            BlendFunc blend) override;
+    // Off: particles filtered as every other picture (for pictures of the difference).
+    void setParticlesSampledNearest(bool nearest) { m_particlesNearest = nearest; }
     void pushClipRect(const Rect& worldRect) override;
     void popClipRect() override;
     RefPtr<Texture> createRenderTarget(int pixelsWide, int pixelsHigh) override;
@@ -197,6 +199,7 @@ private:
     bool m_batchOpen = false;
     bool m_batchExact = true;  // every quad so far at the texture's own size on whole pixels
     bool m_batchNearest = false;  // particles sampled nearest (software renderer)
+    bool m_particlesNearest = true;
 
     // The last texture and blend function drawn and what they map to.
     const Texture* m_lastTexture = nullptr;

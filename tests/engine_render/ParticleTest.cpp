@@ -1,13 +1,17 @@
 // Particle systems: reading the standard keys, emission over time, duration and removal when
-// finished, position types, and repeatable runs from a seed.
+// finished, position types, repeatable runs from a seed, and what the renderer is handed.
 #include "RenderTestSupport.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/HeadlessDriver.h"
 #include "engine/core/Layer.h"
+#include "engine/core/NullRenderer.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/Plist.h"
 #include "engine/core/Scene.h"
+
+#include <cmath>
+#include <vector>
 
 using namespace eng;
 
@@ -400,3 +404,76 @@ TEST_F(Particles, TheBurstBudgetCapsEnlargedPools) {
 }
 
 } // namespace
+
+namespace {
+
+// What a particle system hands the renderer: upright quads and triangles, by call.
+class QuadLog : public NullRenderer {
+public:
+    void drawParticleQuads(Texture* texture, const Vertex* vertices, size_t quadCount, const uint16_t* indices,
+                           BlendFunc blend) override {
+        uprightQuads += quadCount;
+        quads.insert(quads.end(), vertices, vertices + quadCount * 4);
+        inUpright = true;
+        NullRenderer::drawParticleQuads(texture, vertices, quadCount, indices, blend);
+        inUpright = false;
+    }
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                       size_t indexCount, BlendFunc blend) override {
+        if (!inUpright) triangles += indexCount / 3;
+        NullRenderer::drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
+    }
+    size_t uprightQuads = 0, triangles = 0;
+    bool inUpright = false;
+    std::vector<Vertex> quads;
+};
+
+} // namespace
+
+TEST_F(Particles, UprightAdditiveParticlesGoAsUprightQuadsTheRestAsTriangles) {
+    struct Case {
+        const char* what;
+        bool additive;
+        float spin;  // degrees at birth
+        float scale;  // of the system's node
+        bool upright;
+    } cases[] = {
+        {"additive, unturned", true, 0, 1, true},
+        {"additive, unturned, scaled", true, 0, 2, true},
+        {"additive, turned", true, 30, 1, false},
+        {"alpha blended, unturned", false, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        ParticleSystem* p = ParticleSystem::createWithTotalParticles(40);
+        p->setBlendAdditive(c.additive);
+        p->setEmissionRate(600);
+        p->setLife(100);
+        p->setSpeed(30);
+        p->setStartSize(12);
+        p->setStartSpin(c.spin);
+        p->setEndSpin(c.spin);
+        p->setPositionType(ParticleSystem::PositionType::GROUPED);
+        p->setScale(c.scale);
+        scene->addChild(p);
+        driver.stepSeconds(0.2f);
+        ASSERT_GT(p->getParticleCount(), 10) << c.what;
+        QuadLog log;
+        const AffineTransform t = AffineTransform::scale(c.scale, c.scale);
+        p->draw(log, t, 0);
+        const size_t n = size_t(p->getParticleCount());
+        EXPECT_EQ(log.uprightQuads, c.upright ? n : 0u) << c.what;
+        EXPECT_EQ(log.triangles, c.upright ? 0u : 2 * n) << c.what;
+        // Each upright quad is a particle's square: its centre and size under the transform.
+        for (size_t q = 0; q < log.uprightQuads; ++q) {
+            const Vertex* v = log.quads.data() + q * 4;
+            const Vec2 centre = (v[0].position + v[3].position) * 0.5f;
+            const float side = v[1].position.x - v[0].position.x;
+            EXPECT_FLOAT_EQ(v[2].position.y - v[0].position.y, side) << c.what;
+            bool found = false;
+            for (const auto& part : p->getParticles())
+                found = found || ((t.apply(part.pos) - centre).length() < 1e-3f && std::fabs(part.size * c.scale - side) < 1e-3f);
+            EXPECT_TRUE(found) << c.what << ": quad " << q << " is no particle's";
+        }
+        p->removeFromParent();
+    }
+}

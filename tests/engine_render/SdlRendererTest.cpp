@@ -1,6 +1,6 @@
 // The SDL renderer on the software renderer, by its pixels: blend modes (the erase included),
 // the clip stack, render targets (bottom-up rows, read back upright), tints, rotated atlas frames,
-// and textures outliving their renderer.
+// particles sampled nearest, and textures outliving their renderer.
 #include "RenderTestSupport.h"
 
 #include "engine/core/ClippingRectangleNode.h"
@@ -296,6 +296,50 @@ TEST_F(SoftwareRenderer, BatchesMergeDrawsOfOneTextureAndBlend) {
     EXPECT_EQ(st.drawRequests, 51u);
     EXPECT_EQ(st.geometryCalls, 2u);
     EXPECT_EQ(st.triangles, 102u);
+}
+
+// One quad of a picture over a world rectangle, drawn added to what is below, as a particle or as
+// a picture.
+class QuadNode : public Node {
+public:
+    static QuadNode* create(Texture* texture, const Rect& r, bool particle) {
+        auto* n = new QuadNode();
+        n->init();
+        n->m_texture = texture, n->m_rect = r, n->m_particle = particle;
+        n->autorelease();
+        return n;
+    }
+    void draw(Renderer& renderer, const AffineTransform&, uint32_t) override {
+        const Color4B c(255, 255, 255, 255);
+        const Vertex q[4] = {{{m_rect.minX(), m_rect.minY()}, c, {0, 1}}, {{m_rect.maxX(), m_rect.minY()}, c, {1, 1}},
+                             {{m_rect.minX(), m_rect.maxY()}, c, {0, 0}}, {{m_rect.maxX(), m_rect.maxY()}, c, {1, 0}}};
+        if (m_particle) renderer.drawParticleQuads(m_texture, q, 1, Renderer::kQuadIndices, BlendFunc::additive());
+        else renderer.drawQuad(m_texture, q, BlendFunc::additive());
+    }
+
+private:
+    Texture* m_texture = nullptr;
+    Rect m_rect;
+    bool m_particle = false;
+};
+
+TEST_F(SoftwareRenderer, ParticlesAreSampledNearestPicturesFiltered) {
+    // Two texels, red and green, stretched over 40 x 20 pixels: sampled nearest, the red half is
+    // red to the seam; filtered, it turns towards green well before it. The picture after the
+    // particle, of the same texture, is filtered again.
+    Image img;
+    img.initWithSize(2, 1);
+    img.setPixel(0, 0, {255, 0, 0, 255});
+    img.setPixel(1, 0, {0, 255, 0, 255});
+    Texture* t = TextureCache::getInstance()->addImage(&img, "red-green");
+    scene->addChild(QuadNode::create(t, Rect(20, 100, 40, 20), true));
+    scene->addChild(QuadNode::create(t, Rect(120, 100, 40, 20), false));
+    sdl.app().step(1);
+    // Rows 80..99 show design y 100..120; column 35 is 15 pixels into the red half.
+    EXPECT_PIXEL(35, 90, {255, 0, 80, 255});
+    const Image::RGBA filtered = pixel(135, 90);
+    EXPECT_LT(filtered.r, 230);
+    EXPECT_GT(filtered.g, 30);
 }
 
 TEST(SdlTextures, OutliveTheirRenderer) {
