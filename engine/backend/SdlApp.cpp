@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -94,6 +95,19 @@ SDL_Renderer* makeRenderer(SDL_Window* window, const std::string& driver, bool v
     return nullptr;
 }
 
+// SDL's video with its X input method. The method reads the locale's whole compose table as it
+// opens (thousands of lines, a good part of the video start-up); the game takes no typed text, so
+// it is given an empty table, and the setting is put back for whatever the program starts later.
+bool startVideo() {
+    const char* was = std::getenv("XCOMPOSEFILE");
+    const std::string kept = was ? was : "";
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+    if (was) setenv("XCOMPOSEFILE", kept.c_str(), 1);
+    else unsetenv("XCOMPOSEFILE");
+    return ok;
+}
+
 } // namespace
 
 bool SdlApp::init(const SdlAppOptions& options) {
@@ -119,7 +133,7 @@ bool SdlApp::init(const SdlAppOptions& options) {
         m_renderer = SdlRenderer::createSoftware(design, w, h);
     } else {
         if (m_headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (!startVideo()) {
             serviceLog("RENDER: SDL video cannot start (%s); running headless\n", SDL_GetError());
             SDL_Quit();
             m_options.headless = true;
