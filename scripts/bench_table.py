@@ -192,11 +192,15 @@ def main():
         None if calls is None else "%.1f (%.0f requests)" % (calls, sw.get("draw_requests_per_frame", 0)),
         "<= 12", calls is not None and calls <= 12)
     for n in (1000, 5000):
-        e = sp.get("BM_Engine/software/%d/real_time" % n)
-        r = sp.get("BM_Raw/software/%d/real_time" % n)
+        e = next((b for k, b in sp.items() if k.startswith("BM_Engine/software/%d/" % n)), None)
+        r = next((b for k, b in sp.items() if k.startswith("BM_Raw/software/%d/" % n)), None)
         if e and r:
-            text = "engine %.1f ms, %.0f ns/sprite; raw %.1f ms, %.0f ns/sprite" % (
-                e["real_time"], e["cpu_ns_per_sprite"], r["real_time"], r["cpu_ns_per_sprite"])
+            # The median frame's CPU per sprite, with the 10th and 90th percentiles of the frames.
+            def per_sprite(b):
+                return "%.0f ns/sprite (%.0f-%.0f)" % (b["cpu_ns_per_sprite"], b.get("cpu_ns_p10", 0),
+                                                       b.get("cpu_ns_p90", 0))
+            text = "engine %.1f ms, %s; raw %.1f ms, %s" % (e["real_time"], per_sprite(e), r["real_time"],
+                                                           per_sprite(r))
             row("%d sprites of 32 px, software: frame and CPU per sprite before drawing" % n, text,
                 "engine <= 70 ns/sprite", e["cpu_ns_per_sprite"] <= 70)
         else:

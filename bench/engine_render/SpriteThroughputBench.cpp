@@ -8,11 +8,17 @@
 //
 // BM_LargestNAt60fps searches the largest N that still makes 60 frames per second on each path
 // and reports both and their ratio (engine / raw; the goal is at least 0.8); the _16px variants
-// do it with 16-pixel sprites, where filling weighs less and the per-sprite cost shows.
+// do it with 16-pixel sprites, where filling weighs less and the per-sprite cost shows. On the
+// software renderer all of a frame's work is done on this thread, so a frame's time is its
+// thread CPU time: what other processes on a shared machine take from the core does not count.
+// Each probe of an N first draws a few frames that are not timed (new sprites, first touches of
+// their memory).
 //
-// cpu_ns_per_sprite: the CPU time of a frame before SDL draws anything, per sprite — for the
-// engine the step (update, visit, batching) less the time inside SDL's drawing calls, for the raw
-// path the loop that writes the vertices.
+// cpu_ns_per_sprite: the CPU time (this thread's) of a frame before SDL draws anything, per
+// sprite, the median over the timed frames, with cpu_ns_p10 / cpu_ns_p90 beside it — for the
+// engine the whole step (events, update, visit, batching, the frame's bracket) less the time
+// inside SDL's clearing and drawing calls, for the raw path the loop that writes the vertices.
+// Warm-up frames after a change of N are not counted.
 #include "engine/backend/SdlApp.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
@@ -26,6 +32,7 @@
 #include <chrono>
 #include <map>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -34,6 +41,29 @@ using namespace eng;
 namespace {
 
 constexpr int kW = 720, kH = 1280;
+
+// This thread's CPU time.
+uint64_t threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+// Nearest-rank quantile of `v` (sorted here), 0 <= q <= 1.
+double quantile(std::vector<double>& v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t k = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
+    return v[k];
+}
+
+// Median and spread of per-frame samples, as benchmark counters (per sprite).
+void perSpriteCounters(benchmark::State& state, std::vector<double> ns, int n) {
+    state.counters["cpu_ns_per_sprite"] = quantile(ns, 0.5) / double(n);
+    state.counters["cpu_ns_p10"] = quantile(ns, 0.1) / double(n);
+    state.counters["cpu_ns_p90"] = quantile(ns, 0.9) / double(n);
+    state.counters["frames"] = double(ns.size());
+}
 
 // Where sprite i is at time t, its angle and tint: the same for both paths.
 struct Motion {
@@ -65,6 +95,7 @@ struct Bench {
     float t = 0;
     int spritePx = 32;
     double engineCpuNs = 0, rawCpuNs = 0;  // of the last frame, before SDL draws
+    double frameCpuNs = 0;  // the whole last frame, this thread's CPU time
 
     Bench(const std::string& renderer, int spritePixels) : spritePx(spritePixels) {
         app = std::make_unique<SdlApp>();
@@ -88,6 +119,7 @@ struct Bench {
         scene->addChild(layer);
         layer->schedule([this](float dt) { move(dt); }, "move");
         Director::getInstance()->runWithScene(scene);
+        app->renderer()->setTimesSdlCalls(true);
         app->step(1);
     }
     ~Bench() {
@@ -122,20 +154,22 @@ struct Bench {
         SDL_RenderReadPixels(app->renderer()->sdl(), &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
     }
     void engineFrame() {
-        const auto t0 = std::chrono::steady_clock::now();
+        const uint64_t t0 = threadCpuNs();
         app->step(1);
-        const double all = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
-        engineCpuNs = all - double(app->renderer()->frameStats().sdlNanoseconds);
+        const uint64_t t1 = threadCpuNs();
+        engineCpuNs = double(t1 - t0) - double(app->renderer()->frameStats().sdlNanoseconds);
         app->present();
         finish();
+        frameCpuNs = double(threadCpuNs() - t0);
     }
     void rawFrame(int n, std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
         t += 1.0f / 60.0f;
         SDL_Renderer* r = app->renderer()->sdl();
+        const uint64_t f0 = threadCpuNs();
         SDL_SetRenderTarget(r, nullptr);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
-        const auto t0 = std::chrono::steady_clock::now();
+        const uint64_t t0 = threadCpuNs();
         v.resize(size_t(n) * 4);
         idx.resize(size_t(n) * 6);
         const float h = spritePx / 2.0f;
@@ -154,10 +188,11 @@ struct Bench {
             const int q[6] = {b, b + 1, b + 2, b + 3, b + 2, b + 1};
             std::copy(q, q + 6, idx.begin() + i * 6);
         }
-        rawCpuNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
+        rawCpuNs = double(threadCpuNs() - t0);
         SDL_RenderGeometry(r, rawTexture, v.data(), int(v.size()), idx.data(), int(idx.size()));
         SDL_RenderPresent(r);
         finish();
+        frameCpuNs = double(threadCpuNs() - f0);
     }
 };
 
@@ -166,6 +201,8 @@ struct Bench {
 // Shut down from main, not from a static destructor: the engine's own singletons are made after
 // this holder and would be gone by the time it ran at exit.
 std::unique_ptr<Bench> current;
+// Frames drawn after a change of N before any is timed.
+constexpr int kWarmUpFrames = 10;
 std::string name;
 int pixels = 0;
 
@@ -188,14 +225,14 @@ void BM_Engine(benchmark::State& state, const std::string& renderer, bool direct
     const int n = int(state.range(0));
     b.app->renderer()->setDirectToWindow(direct, b.app->letterbox());
     b.setCount(n);
-    b.engineFrame();
-    double cpu = 0;
+    for (int i = 0; i < kWarmUpFrames; ++i) b.engineFrame();
+    std::vector<double> cpu;
     for (auto _ : state) {
         b.engineFrame();
-        cpu += b.engineCpuNs;
+        cpu.push_back(b.engineCpuNs);
     }
     b.app->renderer()->setDirectToWindow(false, b.app->letterbox());
-    state.counters["cpu_ns_per_sprite"] = cpu / double(state.iterations()) / double(n);
+    perSpriteCounters(state, std::move(cpu), n);
     state.counters["sprites/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -210,42 +247,45 @@ void BM_Raw(benchmark::State& state, const std::string& renderer) {
     b.setCount(0);
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
-    b.rawFrame(n, v, idx);
-    double cpu = 0;
+    for (int i = 0; i < kWarmUpFrames; ++i) b.rawFrame(n, v, idx);
+    std::vector<double> cpu;
     for (auto _ : state) {
         b.rawFrame(n, v, idx);
-        cpu += b.rawCpuNs;
+        cpu.push_back(b.rawCpuNs);
     }
-    state.counters["cpu_ns_per_sprite"] = cpu / double(state.iterations()) / double(n);
+    perSpriteCounters(state, std::move(cpu), n);
     state.counters["sprites/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Median frame time (ms) of `frames` frames.
+// Median frame time (ms) of `frames` frames after a few untimed ones: the wall time, or on the
+// software renderer (every bit of the frame on this thread) the frame's thread CPU time.
 template <class F>
-double medianFrameMs(F&& frame, int frames) {
+double medianFrameMs(Bench& b, F&& frame, int frames, bool cpuTime) {
+    for (int i = 0; i < 3; ++i) frame();
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         frame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(cpuTime ? b.frameCpuNs / 1e6
+                             : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return quantile(ms, 0.5);
 }
 
 // The largest N whose median frame stays within 1/60 s.
 template <class F>
-int largestNAt60(F&& frameAt) {
+int largestNAt60(Bench& b, F&& frameAt, bool cpuTime) {
     const double budget = 1000.0 / 60.0;
+    auto fits = [&](int n) { return medianFrameMs(b, [&] { frameAt(n); }, 20, cpuTime) <= budget; };
     int lo = 0, hi = 256;
-    while (hi < 1 << 20 && medianFrameMs([&] { frameAt(hi); }, 20) <= budget) {
+    while (hi < 1 << 20 && fits(hi)) {
         lo = hi;
         hi *= 2;
     }
     while (hi - lo > std::max(16, lo / 50)) {
         const int mid = (lo + hi) / 2;
-        if (medianFrameMs([&] { frameAt(mid); }, 20) <= budget) lo = mid;
+        if (fits(mid)) lo = mid;
         else hi = mid;
     }
     return lo;
@@ -258,17 +298,21 @@ void BM_LargestNAt60fps(benchmark::State& state, const std::string& renderer, in
         return;
     }
     int engineN = 0, rawN = 0;
+    const bool cpuTime = renderer == "software";
     for (auto _ : state) {
         std::vector<SDL_Vertex> v;
         std::vector<int> idx;
-        rawN = largestNAt60([&](int n) { b.rawFrame(n, v, idx); });
+        rawN = largestNAt60(b, [&](int n) { b.rawFrame(n, v, idx); }, cpuTime);
         // The engine as a game window runs it: drawing straight into the window.
         b.setCount(0);
         b.app->renderer()->setDirectToWindow(true, b.app->letterbox());
-        engineN = largestNAt60([&](int n) {
-            b.setCount(n);
-            b.engineFrame();
-        });
+        engineN = largestNAt60(
+            b,
+            [&](int n) {
+                b.setCount(n);
+                b.engineFrame();
+            },
+            cpuTime);
         b.app->renderer()->setDirectToWindow(false, b.app->letterbox());
         b.setCount(0);
     }
@@ -282,8 +326,12 @@ void BM_LargestNAt60fps(benchmark::State& state, const std::string& renderer, in
 BENCHMARK_CAPTURE(BM_Engine, opengl, std::string("opengl"), false)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Engine, opengl_direct, std::string("opengl"), true)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Raw, opengl, std::string("opengl"))->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Engine, software, std::string("software"), false)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Raw, software, std::string("software"))->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The software rows time a fixed number of frames (the per-frame median needs many of them,
+// and a 5,000-sprite frame takes a good part of a second on a loaded machine).
+BENCHMARK_CAPTURE(BM_Engine, software, std::string("software"), false)->Arg(1000)->Iterations(120)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Engine, software, std::string("software"), false)->Arg(5000)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Raw, software, std::string("software"))->Arg(1000)->Iterations(120)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Raw, software, std::string("software"))->Arg(5000)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LargestNAt60fps, opengl, std::string("opengl"), 32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LargestNAt60fps, software, std::string("software"), 32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LargestNAt60fps, software_16px, std::string("software"), 16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

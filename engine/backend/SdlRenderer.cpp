@@ -5,9 +5,9 @@
 #include "engine/services/ServiceLog.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace eng {
 
@@ -351,7 +351,7 @@ void SdlRenderer::beginFrame(const Color4F& clearColor) {
     m_stats = {};
     m_levels.clear();
     m_levels.push_back(TargetLevel{nullptr, screenMapping(), {}});
-    const auto t0 = std::chrono::steady_clock::now();
+    const uint64_t t0 = sdlClock();
     applyTarget();
     applyClip();
     const Color4B c = clearColor.toColor4B();
@@ -369,8 +369,14 @@ void SdlRenderer::beginFrame(const Color4F& clearColor) {
     } else {
         SDL_RenderClear(m_sdl);
     }
-    m_stats.sdlNanoseconds += uint64_t(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
+    if (m_timesSdl) m_stats.sdlNanoseconds += sdlClock() - t0;
+}
+
+uint64_t SdlRenderer::sdlClock() const {
+    if (!m_timesSdl) return 0;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
 }
 
 void SdlRenderer::endFrame() {
@@ -605,14 +611,8 @@ bool SdlRenderer::prepareDraw(Texture* texture, BlendFunc blend, const Vertex* v
 void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
     ++m_stats.drawRequests;
     SdlBlend b;
-    // Most quads continue the open batch: the picture and blend of the quad before (looked up,
-    // checked against the target and turned into SDL's mode then). An opaque picture may be drawn
-    // without blending, which depends on the quad's alpha: that takes the full path.
-    const bool continues = m_batchOpen && texture && texture == m_lastTexture && !m_lastOpaque && m_lastBlendValid &&
-                           blend == m_lastBlend && m_batchTexture == m_lastSdlTexture &&
-                           m_lastSdlBlend.mode == m_batchBlend.mode && !m_lastSdlBlend.eraseByReplace &&
-                           !m_batchBlend.eraseByReplace && !m_clipEmpty && !m_batchNearest;
-    if (continues) b = m_lastSdlBlend;
+    // Most quads continue the open batch: no look-up of texture or blend.
+    if (continuesBatch(texture, blend)) b = m_lastSdlBlend;
     else if (!prepareDraw(texture, blend, q, 4, b)) return;
     sampleNearest(false);
     // Turned quads take the general path (see drawTriangles).
@@ -630,7 +630,50 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
         corners[i].tex_coord.x = q[i].uv.x;
         corners[i].tex_coord.y = q[i].uv.y;
     }
-    if (m_exactSampling && m_narrowsToVisible && texture && !b.eraseByReplace && blendSkipsTransparent(blend) &&
+    finishQuad(texture, corners, blend, b.eraseByReplace);
+}
+
+void SdlRenderer::drawNodeQuad(Texture* texture, const Vertex* q, const AffineTransform& t, BlendFunc blend) {
+    // A picture stored turned (texture u along the quad's vertical edges) may become a turned
+    // quad on screen, which the software renderer draws apart; a quad that starts a batch needs
+    // the look-ups. Both take the general path.
+    const bool turnedPicture = q[0].uv.x == q[1].uv.x && q[0].uv.y != q[1].uv.y;
+    if (!continuesBatch(texture, blend) || (m_softwareQuadQuirk && turnedPicture)) {
+        Renderer::drawNodeQuad(texture, q, t, blend);
+        return;
+    }
+    ++m_stats.drawRequests;
+    // Node space to world (as the general path transforms the corners) to target pixels. Both
+    // held in locals: the vertex stores would otherwise make the compiler read them again.
+    const AffineTransform w = t;
+    const Mapping m = level().map;
+    auto place = [w, m](SDL_Vertex& out, const Vertex& v) {
+        const Vec2 p = w.apply(v.position);
+        out.position.x = p.x * m.sx + m.ox;
+        out.position.y = p.y * m.sy + m.oy;
+        static_assert(sizeof(SDL_Color) == sizeof(Color4B), "colour layouts differ");
+        std::memcpy(&out.color, &v.color, sizeof(SDL_Color));
+        out.tex_coord.x = v.uv.x;
+        out.tex_coord.y = v.uv.y;
+    };
+    if (!m_exactSampling && !level().target) {
+        // Straight into the batch: nothing to note or cut for the screen of a filtering renderer.
+        const size_t base = m_vertexCount, ibase = m_indexCount;
+        growBatch(4, 6);
+        SDL_Vertex* out = m_vertices.data() + base;
+        for (int i = 0; i < 4; ++i) place(out[i], q[i]);
+        int* idx = m_indices.data() + ibase;
+        const int k = int(base);
+        idx[0] = k, idx[1] = k + 1, idx[2] = k + 2, idx[3] = k + 3, idx[4] = k + 2, idx[5] = k + 1;
+        return;
+    }
+    SDL_Vertex corners[4];
+    for (int i = 0; i < 4; ++i) place(corners[i], q[i]);
+    finishQuad(texture, corners, blend, false);
+}
+
+void SdlRenderer::finishQuad(Texture* texture, SDL_Vertex* corners, const BlendFunc& blend, bool erase) {
+    if (m_exactSampling && m_narrowsToVisible && texture && !erase && blendSkipsTransparent(blend) &&
         !(blend == BlendFunc::alphaPremultiplied())) {
         // What lies over transparent texels changes nothing: fill only the part that shows.
         const auto* st = static_cast<const SdlTexture*>(texture);
@@ -881,7 +924,7 @@ void SdlRenderer::flush() {
         m_vertexCount = 0;
         return;
     }
-    const auto t0 = std::chrono::steady_clock::now();
+    const uint64_t t0 = sdlClock();
     if (m_batchTexture && (m_exactSampling || m_softwareQuadQuirk)) {
         // Pictures drawn at their own size on whole pixels sample texel centres, where filtering
         // gives each texel as it is: nearest sampling draws them the same, at a fraction of the
@@ -905,8 +948,7 @@ void SdlRenderer::flush() {
                            int(m_indexCount)) != 0 &&
         m_warned.insert("geometry").second)
         serviceLog("RENDER: SDL_RenderGeometry failed: %s\n", SDL_GetError());
-    m_stats.sdlNanoseconds += uint64_t(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
+    if (m_timesSdl) m_stats.sdlNanoseconds += sdlClock() - t0;
     ++m_stats.geometryCalls;
     m_stats.triangles += m_indexCount / 3;
     m_vertexCount = m_indexCount = 0;

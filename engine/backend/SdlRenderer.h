@@ -93,6 +93,8 @@ public:
                            BlendFunc blend) override;
     // Off: particles filtered as every other picture (for pictures of the difference).
     void setParticlesSampledNearest(bool nearest) { m_particlesNearest = nearest; }
+    void drawNodeQuad(Texture* texture, const Vertex quad[4], const AffineTransform& transform,
+                      BlendFunc blend) override;
     void pushClipRect(const Rect& worldRect) override;
     void popClipRect() override;
     RefPtr<Texture> createRenderTarget(int pixelsWide, int pixelsHigh) override;
@@ -114,9 +116,14 @@ public:
         size_t geometryCalls = 0;  // SDL_RenderGeometry calls
         size_t triangles = 0;
         size_t drawRequests = 0;   // drawTriangles and drawQuad calls from nodes
-        uint64_t sdlNanoseconds = 0;  // spent inside SDL's drawing calls (the rest is the engine's)
+        // CPU time of this thread inside SDL's clearing and drawing calls (the rest of a frame is
+        // the engine's); counted only while setTimesSdlCalls(true).
+        uint64_t sdlNanoseconds = 0;
         size_t trimmedQuads = 0;   // quads narrowed to the visible part of their picture
     };
+    // Times SDL's clearing and drawing calls in this thread's CPU time (a clock read costs a
+    // system call, so it is off unless a measurement asks for it).
+    void setTimesSdlCalls(bool on) { m_timesSdl = on; }
     const Stats& lastFrameStats() const { return m_lastStats; }
     const Stats& frameStats() const { return m_stats; }
 
@@ -147,6 +154,19 @@ private:
     // The texture, blend and batch for a draw of `vertexCount` vertices; false: nothing to draw.
     bool prepareDraw(Texture* texture, BlendFunc blend, const Vertex* vertices, size_t vertexCount, SdlBlend& out);
     bool readTextureRect(SDL_Texture* target, const SDL_Rect* rect, Image& out, int w, int h);
+    // Whether a quad of `texture` and `blend` continues the open batch as it stands: the picture
+    // and blend of the quad before (looked up, checked against the target and turned into SDL's
+    // mode then). An opaque picture may be drawn without blending, which depends on the quad's
+    // alpha, and a batch of particles sampled nearest is no sprite's: neither continues here.
+    bool continuesBatch(const Texture* texture, const BlendFunc& blend) const {
+        return m_batchOpen && texture && texture == m_lastTexture && !m_lastOpaque && m_lastBlendValid &&
+               blend == m_lastBlend && m_batchTexture == m_lastSdlTexture && m_lastSdlBlend.mode == m_batchBlend.mode &&
+               !m_lastSdlBlend.eraseByReplace && !m_batchBlend.eraseByReplace && !m_clipEmpty && !m_batchNearest;
+    }
+    // A mapped quad of a draw request that passed prepareDraw (or continues the batch) into the
+    // batch: narrows it to what shows of its picture, marks the target, cuts a render target to
+    // its drawn parts, else appends it. `erase`: drawn as an erase by replacement.
+    void finishQuad(Texture* texture, SDL_Vertex* corners, const BlendFunc& blend, bool erase);
     // Adds one quad (corners mapped) to the batch; `texture` null for parts known pixel-exact.
     void appendQuad(const SDL_Vertex* corners, Texture* texture);
     // Narrows an axis-aligned, evenly coloured quad (corners mapped) to the part of `texture`
@@ -211,6 +231,9 @@ private:
 
     std::set<SdlTexture*> m_textures;  // alive, made by this renderer
     Stats m_stats, m_lastStats;
+    bool m_timesSdl = false;
+    // This thread's CPU time in nanoseconds when SDL calls are timed, else 0.
+    uint64_t sdlClock() const;
     std::set<std::string> m_warned;
 };
 

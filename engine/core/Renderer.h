@@ -75,6 +75,18 @@ public:
     virtual void drawQuad(Texture* texture, const Vertex quad[4], BlendFunc blend) {
         drawTriangles(texture, quad, 4, kQuadIndices, 6, blend);
     }
+    // The same quad given in node space with its node-to-world transform (a sprite's draw):
+    // renderers may place, map and batch it in one pass. Draws exactly what drawQuad draws with
+    // the corners transformed first.
+    virtual void drawNodeQuad(Texture* texture, const Vertex quad[4], const AffineTransform& transform,
+                              BlendFunc blend) {
+        Vertex q[4];
+        for (int i = 0; i < 4; ++i) {
+            q[i] = quad[i];
+            q[i].position = transform.apply(quad[i].position);
+        }
+        drawQuad(texture, q, blend);
+    }
 
     // Particles: `quadCount` quads of four corners each (as drawQuad's, over `indices`, six a
     // quad), each upright on screen and of one colour. Small soft pictures, mostly drawn smaller

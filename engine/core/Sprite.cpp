@@ -238,12 +238,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& t, uint32_t) {
     // Fully transparent under ordinary blending draws nothing; other blend functions (erase) may
     // still change the target.
     if (m_quad[0].color.a == 0 && m_blend.src == BlendFunc::SRC_ALPHA) return;
-    Vertex q[4];
-    for (int i = 0; i < 4; ++i) {
-        q[i] = m_quad[i];
-        q[i].position = t.apply(m_quad[i].position);
-    }
-    renderer.drawQuad(m_texture.get(), q, m_blend);
+    renderer.drawNodeQuad(m_texture.get(), m_quad, t, m_blend);
 }
 
 } // namespace eng
