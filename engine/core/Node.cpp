@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -25,10 +26,19 @@ uint64_t nextArrival() {
     return ++s_arrival;
 }
 
-// Snapshot stack for child walks; shared by nested walks so steady-state walks do not allocate.
-std::vector<Node*>& walkStack() {
-    static std::vector<Node*> s_stack;
-    return s_stack;
+// Child walks in progress: the snapshots of their children, one above the other (shared by nested
+// walks so that steady-state walks do not allocate), and the children taken from a walking parent
+// meanwhile. Such a child keeps its parent's reference until the outermost walk ends, so a walk
+// never meets a freed node without retaining every child it passes.
+struct Walks {
+    std::vector<Node*> stack;
+    std::vector<Node*> leftWalkingParent;
+    unsigned depth = 0;
+};
+
+Walks& walks() {
+    static Walks s_walks;
+    return s_walks;
 }
 
 } // namespace
@@ -146,7 +156,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (it != m_children.end()) {
         m_children.erase(it);
         child->setParent(nullptr);
-        child->release();
+        releaseChild(child);
     }
 }
 
@@ -170,7 +180,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         }
         if (cleanup) c->cleanup();
         c->setParent(nullptr);
-        c->release();
+        releaseChild(c);
     }
 }
 
@@ -201,23 +211,34 @@ void Node::sortAllChildren() {
 
 template <class F>
 void Node::forEachChild(F&& f) {
-    auto& stack = walkStack();
-    const size_t base = stack.size();
-    for (Node* c : m_children) {
-        c->retain();
-        stack.push_back(c);
-    }
-    const size_t end = stack.size();
+    Walks& w = walks();
+    const size_t base = w.stack.size();
+    w.stack.insert(w.stack.end(), m_children.begin(), m_children.end());
+    const size_t end = w.stack.size();
+    ++m_walks;
+    ++w.depth;
+    // Indexed: nested walks may move the stack. A child that left meanwhile is still alive (see
+    // releaseChild) and is passed over.
     for (size_t i = base; i < end; ++i) {
-        Node* c = walkStack()[i];
+        Node* c = w.stack[i];
         if (c->m_parent == this) f(c);
     }
-    // Release in reverse; a release may destroy a node but never walks.
-    while (walkStack().size() > base) {
-        Node* c = walkStack().back();
-        walkStack().pop_back();
-        c->release();
+    w.stack.resize(base);
+    --m_walks;
+    if (--w.depth == 0 && !w.leftWalkingParent.empty()) {
+        // Releases may destroy nodes, whose clean-up may take further children away.
+        std::vector<Node*> gone;
+        while (!w.leftWalkingParent.empty()) {
+            gone.swap(w.leftWalkingParent);
+            for (Node* c : gone) c->release();
+            gone.clear();
+        }
     }
+}
+
+void Node::releaseChild(Node* child) {
+    if (m_walks > 0) walks().leftWalkingParent.push_back(child);
+    else child->release();
 }
 
 size_t Node::getDescendantCount() const {
@@ -230,24 +251,24 @@ size_t Node::getDescendantCount() const {
 
 void Node::setPosition(const Vec2& p) {
     m_position = p;
-    m_transformDirty = true;
+    m_transformDirty = m_worldStale = true;
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
     m_anchorPoint = anchor;
     m_anchorPointInPoints = {m_contentSize.width * anchor.x, m_contentSize.height * anchor.y};
-    m_transformDirty = true;
+    m_transformDirty = m_worldStale = true;
 }
 
 void Node::ignoreAnchorPointForPosition(bool ignore) {
     m_ignoreAnchorPointForPosition = ignore;
-    m_transformDirty = true;
+    m_transformDirty = m_worldStale = true;
 }
 
 void Node::setContentSize(const Size& size) {
     m_contentSize = size;
     m_anchorPointInPoints = {size.width * m_anchorPoint.x, size.height * m_anchorPoint.y};
-    m_transformDirty = true;
+    m_transformDirty = m_worldStale = true;
 }
 
 void Node::setScale(float scale) { setScale(scale, scale); }
@@ -255,7 +276,7 @@ void Node::setScale(float scale) { setScale(scale, scale); }
 void Node::setScale(float scaleX, float scaleY) {
     m_scaleX = scaleX;
     m_scaleY = scaleY;
-    m_transformDirty = true;
+    m_transformDirty = m_worldStale = true;
 }
 
 void Node::setScaleX(float scaleX) { setScale(scaleX, m_scaleY); }
@@ -263,17 +284,17 @@ void Node::setScaleY(float scaleY) { setScale(m_scaleX, scaleY); }
 
 void Node::setRotation(float degrees) {
     m_rotation = degrees;
-    m_transformDirty = true;
+    m_transformDirty = m_worldStale = true;
 }
 
 void Node::setSkewX(float degrees) {
     m_skewX = degrees;
-    m_transformDirty = true;
+    m_transformDirty = m_worldStale = true;
 }
 
 void Node::setSkewY(float degrees) {
     m_skewY = degrees;
-    m_transformDirty = true;
+    m_transformDirty = m_worldStale = true;
 }
 
 const AffineTransform& Node::getNodeToParentTransform() const {
@@ -505,7 +526,13 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
     if (!m_visible) return;
     uint32_t flags = parentFlags;
     if (m_transformDirty) flags |= FLAGS_TRANSFORM_DIRTY;
-    m_worldTransform = getNodeToParentTransform().concat(parentTransform);
+    // The world transform is composed again only when the node's own transform or the one it is
+    // placed under changed since (compared bit for bit: the same inputs give the same result).
+    if (m_worldStale || std::memcmp(&parentTransform, &m_worldParent, sizeof(AffineTransform)) != 0) {
+        m_worldTransform = getNodeToParentTransform().concat(parentTransform);
+        m_worldParent = parentTransform;
+        m_worldStale = false;
+    }
     // Most nodes drawn are leaves: nothing to sort, no walk.
     if (m_children.empty()) {
         draw(renderer, m_worldTransform, flags);

@@ -228,11 +228,14 @@ protected:
     template <class F>
     void forEachChild(F&& f);
     // Pre-transform hook for subclasses that draw with their own geometry changes.
-    void setTransformDirty() { m_transformDirty = true; }
+    void setTransformDirty() { m_transformDirty = m_worldStale = true; }
 
 private:
     void insertChild(Node* child, int z);
     void detachChild(Node* child, bool cleanup);
+    // Drops this node's reference to a child it no longer holds; while this node walks its
+    // children, only when the outermost walk ends.
+    void releaseChild(Node* child);
     void applyCascadeToChild(Node* child);
 
     Node* m_parent = nullptr;
@@ -254,7 +257,11 @@ private:
     bool m_visible = true;
     mutable AffineTransform m_transform;
     mutable bool m_transformDirty = true;
+    // m_worldTransform no longer composes the node's transform with m_worldParent.
+    bool m_worldStale = true;
+    unsigned m_walks = 0;       // walks over this node's children in progress
     AffineTransform m_worldTransform;
+    AffineTransform m_worldParent;
 
     uint8_t m_realOpacity = 255, m_displayedOpacity = 255;
     Color3B m_realColor, m_displayedColor;

@@ -120,6 +120,82 @@ TEST_F(NodeTree, RemovingAChildDuringOnEnterOfASiblingIsSafe) {
     root->onExit();
 }
 
+// Notes its destruction.
+struct Mortal : Node {
+    explicit Mortal(bool* gone) : m_gone(gone) { autorelease(); }
+    ~Mortal() override { *m_gone = true; }
+    bool* m_gone;
+};
+
+TEST_F(NodeTree, ChildrenTakenAwayDuringAWalkLiveUntilItEndsThenGo) {
+    RefPtr<Probe> root = Probe::make(&log, "root");
+    RefPtr<Node> elsewhere = Node::create();
+    Probe* mover = Probe::make(&log, "mover");
+    bool dropped = false, moved = false;
+    auto* drop = new Mortal(&dropped);
+    auto* move = new Mortal(&moved);
+    root->addChild(mover, 1);
+    root->addChild(drop, 2);
+    root->addChild(move, 3);
+    AutoreleasePool::current().clear();
+    // While its parent walks, a child draws: it takes two siblings away and gives one a new
+    // parent outside the walk, then takes itself away. The pool holds none of them.
+    bool aliveDuringWalk = false;
+    mover->onDraw = [&] {
+        root->removeChild(drop);
+        RefPtr<Node> keep(move);
+        move->removeFromParent();
+        elsewhere->addChild(move);
+        mover->removeFromParent();
+        aliveDuringWalk = !dropped && !moved && mover->getName() == "mover";
+    };
+    EXPECT_EQ(drawOrder(root.get()), (std::vector<std::string>{"root", "mover", "cleanup mover"}));
+    EXPECT_TRUE(aliveDuringWalk);
+    EXPECT_TRUE(dropped) << "the removed child outlived the walk";
+    EXPECT_FALSE(moved) << "the child given a new parent was freed";
+    EXPECT_EQ(move->getParent(), elsewhere.get());
+    EXPECT_EQ(root->getChildrenCount(), 0u);
+}
+
+TEST_F(NodeTree, WorldTransformsFollowEveryChangeAboveAndBelow) {
+    RefPtr<Node> root = Node::create();
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    root->addChild(parent);
+    parent->addChild(child);
+    parent->setPosition(100, 50);
+    child->setPosition(10, 5);
+    NullRenderer r;
+    auto origin = [&] { return child->getLastWorldTransform().apply({0, 0}); };
+    root->visit(r, AffineTransform{}, 0);
+    EXPECT_EQ(origin(), (Vec2{110, 55}));
+    // The child's own transform read (and so composed) between frames, then moved: still seen.
+    child->setPosition(20, 5);
+    (void)child->getBoundingBox();
+    root->visit(r, AffineTransform{}, 0);
+    EXPECT_EQ(origin(), (Vec2{120, 55}));
+    // The parent turns: its unchanged child follows.
+    parent->setRotation(90);
+    root->visit(r, AffineTransform{}, 0);
+    EXPECT_NEAR(origin().x, 105, 1e-4);
+    EXPECT_NEAR(origin().y, 30, 1e-4);
+    // Drawn under another transform (a render texture's, a page turn's) and back again.
+    parent->setRotation(0);
+    root->visit(r, AffineTransform::translation(-100, 0), 0);
+    EXPECT_EQ(origin(), (Vec2{20, 55}));
+    root->visit(r, AffineTransform{}, 0);
+    EXPECT_EQ(origin(), (Vec2{120, 55}));
+    // Moved to another parent.
+    RefPtr<Node> hold(child);
+    child->removeFromParent();
+    Node* other = Node::create();
+    other->setPosition(0, 500);
+    root->addChild(other);
+    other->addChild(child);
+    root->visit(r, AffineTransform{}, 0);
+    EXPECT_EQ(origin(), (Vec2{20, 505}));
+}
+
 TEST_F(NodeTree, AddingToARunningParentEntersAndRemovingExitsAndCleansUp) {
     RefPtr<Node> root = Node::create();
     root->onEnter();

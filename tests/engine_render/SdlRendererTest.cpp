@@ -342,6 +342,69 @@ TEST_F(SoftwareRenderer, ParticlesAreSampledNearestPicturesFiltered) {
     EXPECT_GT(filtered.g, 30);
 }
 
+// Draws quads already placed in world space through the renderer's general quad path.
+struct WorldQuads : Node {
+    struct Quad {
+        Texture* texture;
+        Vertex corners[4];
+        BlendFunc blend;
+    };
+    std::vector<Quad> quads;
+    void draw(Renderer& r, const AffineTransform&, uint32_t) override {
+        for (const Quad& q : quads) r.drawQuad(q.texture, q.corners, q.blend);
+    }
+};
+
+TEST_F(SoftwareRenderer, SpriteQuadsPlacedInOnePassDrawAsTheGeneralPath) {
+    // A picture whose colour and alpha change across it (texture coordinates show) and that is
+    // not opaque (opaque pictures take the general path anyway).
+    Image img;
+    img.initWithSize(24, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            img.setPixel(x, y, {uint8_t(x * 10), uint8_t(255 - y * 12), uint8_t((x * y) % 256), uint8_t(120 + x * 5)});
+    Texture* t = TextureCache::getInstance()->addImage(&img, "gradient");
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 24; ++i) {
+        Sprite* s = Sprite::createWithTexture(t, Rect(float(i % 4), float(i % 3), 20, 13));
+        s->setPosition(float(20 + (i * 37) % 160), float(20 + (i * 53) % 160));
+        s->setRotation(float(i * 17));
+        s->setScale(0.5f + float(i % 5) * 0.4f, 0.7f + float(i % 3) * 0.3f);
+        s->setColor({uint8_t(255 - i * 7), uint8_t(100 + i * 5), 255});
+        s->setOpacity(uint8_t(255 - i * 6));
+        s->setFlippedX(i % 4 == 1);
+        s->setFlippedY(i % 5 == 2);
+        scene->addChild(s);
+        sprites.push_back(s);
+    }
+    sdl.app().step(1);
+    Image placed;
+    ASSERT_TRUE(sdl.screen(placed));
+    EXPECT_GE(sdl.renderer().frameStats().drawRequests, 25u);
+
+    // The same quads, placed beforehand and drawn through the general path.
+    auto* world = new WorldQuads();
+    world->autorelease();
+    for (Sprite* s : sprites) {
+        WorldQuads::Quad q{t, {}, s->getBlendFunc()};
+        s->getQuad(q.corners);
+        for (Vertex& v : q.corners) v.position = s->getLastWorldTransform().apply(v.position);
+        world->quads.push_back(q);
+        s->removeFromParent();
+    }
+    scene->addChild(world);
+    sdl.app().step(1);
+    Image general;
+    ASSERT_TRUE(sdl.screen(general));
+    const rt::ImageDiff d = rt::compareImages(placed, general, 0);
+    EXPECT_EQ(d.pixelsOver, 0u) << "largest difference " << d.maxChannel;
+    // The sprites drew something: a good part of the picture is not the bare background.
+    int drawn = 0;
+    for (int y = 0; y < placed.getHeight(); ++y)
+        for (int x = 0; x < placed.getWidth(); ++x) drawn += !same(placed.pixelAt(x, y), {0, 0, 80, 255}, 0);
+    EXPECT_GT(drawn, 2000);
+}
+
 TEST(SdlTextures, OutliveTheirRenderer) {
     RefPtr<Texture> kept;
     {
