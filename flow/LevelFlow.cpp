@@ -1,6 +1,8 @@
 // LevelFlow: the map's arrival flags, the installed exits and the rules of a level's end.
 #include "flow/LevelFlow.h"
 
+#include "engine/core/ActionInstant.h"
+#include "engine/core/ActionInterval.h"
 #include "meta/shared/PageDataBlob.h"
 #include "meta/shared/sceneTip.h"
 #include "play/nodemove.h"
@@ -25,6 +27,8 @@ struct Exits {
     std::function<void(eng::Node*)> signIn;
     std::function<void()> share;
     std::function<void()> moreApps;
+    std::function<void()> levelStart;
+    std::function<void(const char*)> settled;
 };
 
 Exits& exits() {
@@ -70,6 +74,20 @@ void LevelFlow::showMoreApps() {
         exits().moreApps();
     else
         __QZLOG2("FLOW: no more-games page installed");
+}
+
+void LevelFlow::setLevelStartHook(std::function<void()> hook) { exits().levelStart = std::move(hook); }
+void LevelFlow::setScreenReport(std::function<void(const char*)> report) { exits().settled = std::move(report); }
+
+void LevelFlow::levelStarting() {
+    if (exits().levelStart) exits().levelStart();
+}
+
+void LevelFlow::reportSettled(eng::Node* node, float seconds, const char* screen) {
+    if (!node || !exits().settled) return;
+    node->runAction(eng::Sequence::create(eng::DelayTime::create(seconds), eng::CallFunc::create([screen] {
+        if (exits().settled) exits().settled(screen);
+    })));
 }
 
 void LevelFlow::resetAll() {

@@ -42,6 +42,16 @@ public:
     static void shareScreen();
     static void showMoreApps();
 
+    // Developer aids of the desktop host. `hook` runs as each play scene is made, before its board
+    // is built (the host seeds every random source there). `report` hears each screen of a level
+    // once it has settled, its entries over and before any idle wobble can have begun: "dialog"
+    // (the level start dialog), "win", "offer" (out of moves), "fail" and "pause".
+    static void setLevelStartHook(std::function<void()> hook);
+    static void setScreenReport(std::function<void(const char* screen)> report);
+    static void levelStarting();
+    // With a report installed: names `screen` to it `seconds` from now, while `node` still runs.
+    static void reportSettled(eng::Node* node, float seconds, const char* screen);
+
     // Forgets every exit and the flags (tests).
     static void resetAll();
 };

@@ -35,6 +35,7 @@ nodemove* makeFlowScene() {
     struct Maker : nodeflow {
         static nodemove* make() { return new Maker(); }
     };
+    LevelFlow::levelStarting();
     return Maker::make();
 }
 

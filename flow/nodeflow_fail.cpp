@@ -87,6 +87,8 @@ void nodeflow::game_moves() {
         eng::Repeat::create(eng::Sequence::create(eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { offerTick(); })),
                             10)))
         ->setTag(countdownTag);
+    // Slid in, the countdown still at ten.
+    LevelFlow::reportSettled(offerLayer, 0.45f, "offer");
 }
 
 void nodeflow::offerTick() {
@@ -272,4 +274,6 @@ void nodeflow::showFail() {
     });
     overLayer->addChild(retryButton, 10);
     PageData::getInstance()->save();
+    // Landed, the first broken heart shaking.
+    LevelFlow::reportSettled(overLayer, 1.2f, "fail");
 }

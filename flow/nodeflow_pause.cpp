@@ -56,6 +56,8 @@ void nodeflow::game_pause() {
     pauseShareButton = button("p14-07.png1", 0x810, 0.35f, [this] { pauseShare(false); });
     button("p14-08.png1", 0x804, 0.45f, [this] { pauseShare(true); });
     hSNode::PlayBack("music/bg.mp3");
+    // Every button home.
+    LevelFlow::reportSettled(pauseLayer, 1.05f, "pause");
 }
 
 void nodeflow::pauseResume(bool stopMusic) {

@@ -444,6 +444,8 @@ void nodeflow::create_over_true() {
     hSNode::_playmusic("overgood.wav");
     if (leve >= flowrules::lastLevel) lastLevelNotice();
     d->save();
+    // The third star has filled and bounced.
+    LevelFlow::reportSettled(overLayer, 3.5f, "win");
 }
 
 void nodeflow::winReplay() {

@@ -1,7 +1,10 @@
 // The game's start-up and end on the desktop (see GameStart.h).
 #include "host/GameStart.h"
 
+#include "board/hPermutation.h"
+#include "board/h_rand.h"
 #include "board/nodefile.h"
+#include "engine/core/ParticleSystem.h"
 #include "engine/backend/SdlAudioBackend.h"
 #include "engine/backend/SdlOpenUrl.h"
 #include "engine/services/AudioEngine.h"
@@ -14,7 +17,9 @@
 #include "qzos/core/QZDesktopPlatform.h"
 #include "qzos/core/QZGateAtlas.h"
 #include "qzos/core/QZPlayer.h"
+#include "qzos/core/QZRand.h"
 #include "qzos/core/QZText.h"
+#include "vesk/hTimer.h"
 
 #include "engine/services/UserDefault.h"
 
@@ -104,6 +109,19 @@ void prefetchFirstScreen(std::vector<std::string> (*files)())
     // the window opens (the framework's start-up then finds every sheet recorded).
     qz_gateRecordResources();
     eng::SdlApp::prefetchPictures(files());
+}
+
+void seedAll(uint32_t seed)
+{
+    // The colour shuffle draws from the board's generator when it is first made: made before the
+    // seeding, a game started later in the same process sees the same numbers as the first.
+    __vesk__::hPermutation<0, 9>::getInstance();
+    __vesk__::h_srand(seed);
+    qz_randSeed(seed);
+    eng::ParticleSystem::setDefaultRandomSeed(seed);
+    // The timer's coin cycles through its tests by count: a game started later in the same process
+    // must start the cycle afresh too.
+    __vesk__::hTimer::getInstance()->rboolCount = 0;
 }
 
 void endGame(eng::SdlApp& app)

@@ -4,6 +4,7 @@
 
 #include "host/HostLoop.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ bool launchGame(eng::SdlApp& app, const HostOptions& o);
 // opens: call it before startApp. `files` names them; the resource records it may ask for are
 // walked here first.
 void prefetchFirstScreen(std::vector<std::string> (*files)());
+// The same seed gives the same game: the board's generator, the framework's numbers, the particles
+// and the timer's coin all start from it.
+void seedAll(uint32_t seed);
 // Writes the save data now, silences and releases the sound device and shuts the app down.
 void endGame(eng::SdlApp& app);
 

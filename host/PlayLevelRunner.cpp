@@ -107,20 +107,6 @@ bool parseArgs(int argc, char** argv, Args& a) {
     return true;
 }
 
-// The same seed gives the same game: the board's generator, the framework's numbers and the
-// particles all start from it.
-void seedAll(uint32_t seed) {
-    // The colour shuffle draws from the board's generator when it is first made: made before the
-    // seeding, a game started later in the same process sees the same numbers as the first.
-    __vesk__::hPermutation<0, 9>::getInstance();
-    __vesk__::h_srand(seed);
-    qz_randSeed(seed);
-    eng::ParticleSystem::setDefaultRandomSeed(seed);
-    // The timer's coin cycles through its tests by count: a game started later in the same process
-    // must start the cycle afresh too.
-    __vesk__::hTimer::getInstance()->rboolCount = 0;
-}
-
 } // namespace
 
 bool wantsPlayLevel(int argc, char** argv) {

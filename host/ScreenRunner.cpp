@@ -3,6 +3,7 @@
 
 #include "engine/core/Director.h"
 #include "host/GameStart.h"
+#include "host/ScreenReport.h"
 #include "meta/PageHelp.h"
 #include "meta/PageMain.h"
 #include "meta/PageMap.h"
@@ -19,6 +20,7 @@ namespace {
 
 struct Options {
     HostOptions host;
+    ScreenReportOptions report;
     std::string screen;
 };
 
@@ -29,6 +31,11 @@ bool parse(int argc, char** argv, Options& o)
         const OptionResult r = parseHostOption(argc, argv, i, o.host, "SCREEN");
         if (r == OptionResult::bad) return false;
         if (r == OptionResult::taken) continue;
+        bool bad = false;
+        if (parseScreenReportOption(argc, argv, i, o.report, bad)) {
+            if (bad) return false;
+            continue;
+        }
         const std::string s = argv[i];
         if (s == "--screen" && i + 1 < argc) {
             o.screen = argv[++i];
@@ -58,6 +65,7 @@ int runScreen(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o)) return 2;
     eng::SdlApp app;
+    if (o.report.seeded || !o.report.folder.empty()) installScreenReport(app, o.report);
     if (o.screen == "title") {
         // The application shell's own launch; the title's pictures decode while the window opens.
         prefetchFirstScreen(&PageMain::pictureFiles);
@@ -79,6 +87,7 @@ int runScreen(int argc, char** argv)
     }
     app.step(1);
     const int status = runHostLoop(app, o.host, "SCREEN");
+    removeScreenReport(app);
     endGame(app);
     return status;
 }

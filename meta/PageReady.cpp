@@ -6,6 +6,7 @@
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "engine/core/LayerColor.h"
+#include "flow/LevelFlow.h"
 #include "meta/PageGold.h"
 #include "meta/PageLife.h"
 #include "meta/shared/EmptyMenu.h"
@@ -127,6 +128,7 @@ bool PageReady::init() {
         qz_gatePositionRelateTo(kPanel, panel, plateName, plate);
         layer->addChild(plate, 5);
         PageFx::entry(plate, 0x10, 0.5f);
+        goalPlate = plate;
         playButton = QZMenu::createWithImage("p2-09.png1");
         qz_gatePositionRelateTo(kPanel, panel, "p2-07.png1", playButton);
         __vesk__::menu_action(playButton, 6);
@@ -137,18 +139,19 @@ bool PageReady::init() {
     if (rec.leveId > 6) buildBoosters(panel);
 
     PageFx::slideIn(layer);
+    // Every element home; the idle wobbles begin half a second later at the earliest.
+    LevelFlow::reportSettled(layer, 1.2f, "dialog");
     return true;
 }
 
 void PageReady::buildBoosters(eng::Node* panel) {
     PageData* d = PageData::getInstance();
+    // Halfway between the play button and the goals' plate (the stars' bar above the plate is no
+    // measure: slots placed by it covered the plate's lower edge).
     const float slotY = [&] {
         const eng::Rect play = playButton->getBoundingBox();
-        eng::Node* plate = nullptr;
-        for (eng::Node* c : layer->getChildren())
-            if (c->getLocalZOrder() == 5 && c != playButton) plate = plate ? plate : c;
         const float top = play.origin.y + play.size.height;
-        const float bottom = plate ? plate->getBoundingBox().origin.y : top + 160.0f;
+        const float bottom = goalPlate ? goalPlate->getBoundingBox().origin.y : top + 160.0f;
         return (top + bottom) / 2;
     }();
     int order = 0;

@@ -49,6 +49,7 @@ public:
     eng::Node* layer = nullptr;        // slides in from above
     QZMenu* playButton = nullptr;
     QZMenu* closeButton = nullptr;
+    eng::Node* goalPlate = nullptr;     // the goals' plate above the booster slots
     std::array<Slot, 3> slots{};       // by booster index k
     eng::Node* introLayer = nullptr;
     QZMenu* introCopy = nullptr;

@@ -63,6 +63,14 @@ TEST_F(LevelStartDialog, OffersTheBoostersOfTheLevel) {
         for (int k = 0; k < 3; ++k)
             if (d->slots[size_t(k)].k == k) offered.push_back(k);
         EXPECT_EQ(offered, c.offered);
+        // Each slot stands between the goals' plate and the play button, touching neither.
+        for (int k : offered) {
+            const eng::Rect slot = d->slots[size_t(k)].slot->getBoundingBox();
+            ASSERT_NE(d->goalPlate, nullptr);
+            EXPECT_LT(slot.origin.y + slot.size.height, d->goalPlate->getBoundingBox().origin.y) << "booster " << k;
+            const eng::Rect play = d->playButton->getBoundingBox();
+            EXPECT_GT(slot.origin.y, play.origin.y + play.size.height) << "booster " << k;
+        }
         d->removeFromParentAndCleanup(true);
     }
 }
