@@ -417,6 +417,8 @@ void nodeflow::create_over_true() {
     __makecallaction(gem, 0x824, 0.9f);
     QZLabel* reward = QZLabel::createWithBMFont(kFont32, std::to_string(winResult.reward));
     reward->setColor({0, 255, 0});
+    // Starts beside the gem's right edge (centred there, its first digit covered the gem's tip).
+    reward->setAnchorPoint({0.0f, 0.5f});
     reward->setPosition(__vesk__::ccp_by_ccs(gem, 1.0f, 0.5f));
     reward->modifyByINI("Win\xD7\xEA\xCA\xAF" "fnt");  // Win钻石fnt
     gem->addChild(reward, 1);

@@ -111,6 +111,11 @@ TEST_F(EndScreens, RewardGemFliesInClearOfTheShareButtons) {
         }
     }
     EXPECT_GT(shownFrames, 60) << "the reward never showed";
+    // Landed: the number starts beside the gem, the largest reward's too.
+    for (const char* digits : {"7", "111"}) {
+        f->rewardText->setString(digits);
+        EXPECT_GE(worldBox(f->rewardText).minX(), worldBox(f->rewardGem).maxX()) << digits << " covers the gem";
+    }
 }
 
 } // namespace
