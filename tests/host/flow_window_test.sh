@@ -98,7 +98,7 @@ sleep 1
 press 500 510 "SCREEN: dialog-4"
 press 360 335 "SCREEN: ready $n " 20
 # The pause button, then RESUME.
-press 60 80 "SCREEN: pause"
+press 60 80 "SCREEN: pause" 4
 press 360 843 "SCREEN: ready $((n + 1)) "
 n=$((n + 1))
 # Chains of three that no goal counts, until the moves run out.
