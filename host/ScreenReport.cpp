@@ -75,8 +75,8 @@ std::vector<hPos> spareThree(const nodemove& play, const nodegame& board, const 
 }
 
 void reportReady(const nodemove& play) {
-    std::string line = "ready " + std::to_string(++s_reporter->waits) + " moves " + std::to_string(play.moves) + " longest" +
-                       points(play, nodemove_drive::longestChain(play));
+    std::string line = "ready " + std::to_string(++s_reporter->waits) + " moves " + std::to_string(play.moves) + " scripted" +
+                       points(play, nodemove_drive::scriptedChain(play));
     const nodegame board = nodemove_rules::liveBoard(play.game);
     for (const std::vector<hPos>& part : play.findChains()) {
         const std::vector<hPos> three = spareThree(play, board, part);

@@ -9,7 +9,7 @@
 // "-3", ...: dialog-2.png), the win screen followed by "SCREEN: won score <s> stars <n> reward
 // <masonry>"; and each time the board waits for a chain, a line
 //
-//   SCREEN: ready <n> moves <m> longest x y x y ... spare x y x y x y
+//   SCREEN: ready <n> moves <m> scripted x y x y ... spare x y x y x y
 //
 // with the n-th wait, the moves left, the scripted player's chain and a chain of three that no
 // open goal counts ("spare" and its cells left out when the board has none), as design points

@@ -3,7 +3,7 @@
 # plays it with the mouse, waiting each time for what the program says on standard error (the
 # scenes it makes, "SCREEN: <name>" once a screen of a level has settled and been saved, "SCREEN:
 # ready <n> ..." with the chains while the board waits). Title, map, level 10's start dialog and
-# its close button, level 2 won with the longest chains, Next, level 3's dialog closed, level 8's
+# its close button, level 2 won with the scripted player's chains, Next, level 3's dialog closed, level 8's
 # pause menu and back, chains no goal counts to the out-of-moves offer, GIVE UP, the fail screen;
 # then SIGTERM. A step that does not come writes fail.txt (and the window as failed.png).
 # Usage: flow_window_test.sh <linkgame> <resource dir> <work dir>
@@ -57,7 +57,7 @@ drag() {
   sleep 0.04
   xdotool mouseup 1
 }
-# The cells of the named chain ("longest" or "spare") of the n-th wait for a chain.
+# The cells of the named chain ("scripted" or "spare") of the n-th wait for a chain.
 chain() { grep -- "SCREEN: ready $1 " "$err" | head -1 | sed -n "s/.* $2\(\( [0-9]*\)*\).*/\1/p"; }
 n=1
 # Draws the chain $1 at each wait until $2 is said.
@@ -90,7 +90,7 @@ sleep 1
 # Level 2, played to its win screen with the scripted player's chains.
 press 315 235 "SCREEN: dialog-2"
 press 360 335 "SCREEN: ready 1" 20
-playUntil longest "SCREEN: won"
+playUntil scripted "SCREEN: won"
 # Next: the map, then level 3's start dialog; closed, and level 8 opened instead.
 press 440 335 "SCREEN: dialog-3" 15
 click 640 1050
