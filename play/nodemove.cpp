@@ -12,10 +12,12 @@
 #include "engine/core/LayerColor.h"
 #include "meta/shared/NumLabel.h"
 #include "pieces/dwonmusic.h"
+#include "pieces/nodebuild.h"
 #include "pieces/nodedwon.h"
 #include "pieces/nodenode.h"
 #include "pieces/nodetone.h"
 #include "pieces/nodettwo.h"
+#include "play/nodebake.h"
 #include "play/nodeclip.h"
 #include "play/nodeline.h"
 #include "qzos/core/QZAdRequest.h"
@@ -135,7 +137,10 @@ bool nodemove::init() {
 
     // The start sequence: the level arrives after 0.1 s, the selected copies start trembling
     // 1.4 s later and keep at it for the scene's life.
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create([this] { loadLeve(leve); }),
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create([this] {
+                                        loadLeve(leve);
+                                        bake->request();
+                                    }),
                                     eng::DelayTime::create(1.4f), eng::CallFunc::create([this] { startTremble(); })));
 
     __vesk__::hSNode::StopBack();
@@ -160,7 +165,8 @@ void nodemove::buildSceneGraph() {
 void nodemove::buildLayers() {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
 
-    addChild(QZSprite::create("p5-01.png"), -1);
+    background = QZSprite::create("p5-01.png");
+    addChild(background, -1);
 
     hudLayer = eng::Node::create();
     hudLayer->setContentSize(win);
@@ -195,6 +201,11 @@ void nodemove::buildBoardNodes() {
     boardNode->addChild(clip.opens, zPieceClipOpens);
     boardNode->addChild(clip.closes, zPieceClipCloses);
     std::fill(std::begin(game.tagOpen), std::end(game.tagOpen), uint8_t{0});
+    // Drawn before the background, in its place once baked.
+    bake = nodebake::create();
+    bake->setLayers(background, boardNode, layerZ::tile, dwon);
+    bake->setCover(propMenu);
+    addChild(bake, -2);
 }
 
 void nodemove::buildPauseButton() {

@@ -30,6 +30,7 @@ class NumLabel;
 class EmptyMenu;
 class nodenode;
 class nodedwon;
+class nodebake;
 class nodetone;
 class nodettwo;
 class drawhint;
@@ -229,6 +230,9 @@ public:
     nodegame game;  // the played copy of the level record; its tagOpen bytes are the flag bytes
     int leve = 0;
     nodedwon* dwon = nullptr;  // child of boardNode
+    // The background, the cell tiles and the outline in one picture once the board is built.
+    nodebake* bake = nullptr;
+    eng::Node* background = nullptr;
     uint8_t* flagBytes() { return game.tagOpen; }
     const uint8_t* flagBytes() const { return game.tagOpen; }
 
