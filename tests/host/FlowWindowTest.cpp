@@ -152,8 +152,9 @@ TEST(FlowWindow, DialogWinPauseOfferAndFailScreensMatchTheirGoldens)
     const Box aboveRibbon{48, 185, 600, 262};  // the board's pieces hop up behind the panel's top edge
     // START wobbles from its first frame on; the map's drifting clouds show above the panel.
     expectGolden(shots, "dialog", {48, 215, 690, 1080}, {{175, 865, 545, 1030}});
-    // The stars' sparkles are left to the allowance.
-    expectGolden(shots, "win", {48, 185, 690, 1000}, {closeButton, aboveRibbon, {330, 530, 460, 650}}, 700);
+    // The reward's gem wobbles once it has landed; the celebration's pieces hop up to NEXT's lower
+    // edge; the stars' sparkles are left to the allowance.
+    expectGolden(shots, "win", {48, 185, 690, 965}, {closeButton, aboveRibbon, {330, 530, 460, 650}, {385, 675, 565, 765}}, 700);
     expectGolden(shots, "pause", {0, 0, 720, 1280});
     expectGolden(shots, "offer", {58, 155, 662, 870}, {{580, 330, 665, 415}}, 300);
     expectGolden(shots, "fail", panel, {closeButton, aboveRibbon, {200, 485, 525, 675}});
