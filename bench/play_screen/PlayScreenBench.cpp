@@ -9,6 +9,7 @@
 //   fall    the row released: its clearing, the fall and the refill until the board rests
 //   busy    a whole board of special pieces chained and released: clearers, bombs and their particles
 // Draw calls and the frame's texture/blend runs are the renderer's counts for the drag frames.
+#include "bench/ParticlesSideBySide.h"
 #include "board/h_rand.h"
 #include "board/nodefile.h"
 #include "board/ptp.h"
@@ -190,26 +191,8 @@ public:
         if (!path.empty()) m_app.saveScreenshot(path);
     }
 
-    // The frame just drawn twice, side by side: on the left with particles filtered as every other
-    // picture, on the right as the game draws them (sampled nearest on the software renderer).
     void sideBySide(const std::string& path) {
-        if (path.empty()) return;
-        eng::SdlRenderer* r = m_app.renderer();
-        eng::Image now, filtered;
-        r->readScreenPixels(now);
-        r->setParticlesSampledNearest(false);
-        r->redrawFrame();
-        r->readScreenPixels(filtered);
-        r->setParticlesSampledNearest(true);
-        r->redrawFrame();
-        const int w = now.getWidth(), h = now.getHeight(), gap = 8;
-        eng::Image out;
-        if (!out.initWithSize(2 * w + gap, h) || filtered.getWidth() != w || filtered.getHeight() != h) return;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < 2 * w + gap; ++x)
-                out.setPixel(x, y, x < w ? filtered.pixelAt(x, y) : x >= w + gap ? now.pixelAt(x - w - gap, y)
-                                                                                 : eng::Image::RGBA{255, 255, 255, 255});
-        if (!eng::savePng(out, path, false)) std::fprintf(stderr, "BENCH: cannot write %s\n", path.c_str());
+        if (!path.empty()) benchpics::saveParticlesSideBySide(m_app.renderer(), path);
     }
 
     void touch(int phase, const hPos& p) {

@@ -7,6 +7,7 @@
 // passes turning pieces into specials and firing them with their particles, the celebration
 // characters and the fireworks. Each frame is timed from the start of the step to the end of
 // drawing (a one-pixel read-back after present, so that GL work is finished).
+#include "bench/ParticlesSideBySide.h"
 #include "board/h_rand.h"
 #include "board/nodefile.h"
 #include "board/ptp.h"
@@ -153,26 +154,7 @@ int main(int argc, char** argv) {
         else d->handleTouchEnded(0, at);
     };
 
-    // The frame just drawn twice, side by side: particles filtered as every other picture on the
-    // left, as the game draws them on the right.
-    auto sideBySide = [&app](const std::string& path) {
-        eng::SdlRenderer* r = app.renderer();
-        eng::Image now, filtered;
-        r->readScreenPixels(now);
-        r->setParticlesSampledNearest(false);
-        r->redrawFrame();
-        r->readScreenPixels(filtered);
-        r->setParticlesSampledNearest(true);
-        r->redrawFrame();
-        const int w = now.getWidth(), h = now.getHeight(), gap = 8;
-        eng::Image out;
-        if (!out.initWithSize(2 * w + gap, h) || filtered.getWidth() != w || filtered.getHeight() != h) return;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < 2 * w + gap; ++x)
-                out.setPixel(x, y, x < w ? filtered.pixelAt(x, y) : x >= w + gap ? now.pixelAt(x - w - gap, y)
-                                                                                 : eng::Image::RGBA{255, 255, 255, 255});
-        if (!eng::savePng(out, path, false)) std::fprintf(stderr, "BENCH: cannot write %s\n", path.c_str());
-    };
+    auto sideBySide = [&app](const std::string& path) { benchpics::saveParticlesSideBySide(app.renderer(), path); };
 
     std::vector<double> win;
     size_t peakParticles = 0;
