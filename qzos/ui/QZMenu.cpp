@@ -62,67 +62,52 @@ QZMenu* QZMenu::createWithImage(const std::string& normal, const std::string& se
     return menu;
 }
 
+QZMenu* QZMenu::adopt(QZMenu* menu, bool initialised, const QZSourceSite& site)
+{
+    if (!initialised) {
+        delete menu;
+        return nullptr;
+    }
+    menu->m_site = qz_dbgStackInfo(site);
+    menu->assignStackLevel(0);
+    menu->autorelease();
+    return menu;
+}
+
 QZMenu* QZMenu::createWithNode(eng::Node* normal, eng::Node* selected, eng::Node* disabled,
                                const QZSourceSite& site)
 {
     auto* menu = new QZMenu();
-    if (menu->initWithNode(normal, selected, disabled)) {
-        menu->m_site = qz_dbgStackInfo(site);
-        menu->assignStackLevel(0);
-        menu->autorelease();
-        return menu;
+    return adopt(menu, menu->initWithNode(normal, selected, disabled), site);
+}
+
+// The three looks of a label button are the button itself: they carry no hints of their own.
+template <class MakeLabel>
+QZMenu* QZMenu::createWithLabels(MakeLabel make, const QZSourceSite& site)
+{
+    QZLabel* looks[3];
+    for (QZLabel*& l : looks) {
+        l = make();
+        if (!l) return nullptr;
+        l->assignStackLevel(-1);
     }
-    delete menu;
-    return nullptr;
+    looks[2]->setColor({127, 127, 127});
+    auto* menu = new QZMenu();
+    return adopt(menu, menu->initWithLabel(looks[0], looks[1], looks[2]), site);
 }
 
 QZMenu* QZMenu::createWithBMFont(const std::string& fontFile, const std::string& text, const QZSourceSite& site)
 {
-    // The looks are the button itself: they carry no hints of their own.
-    auto make = [&] {
-        QZLabel* l = QZLabel::createWithBMFont(fontFile, text);
-        if (l) l->assignStackLevel(-1);
-        return l;
-    };
-    QZLabel* n = make();
-    QZLabel* s = make();
-    QZLabel* d = make();
-    if (!n || !s || !d) return nullptr;
-    d->setColor({127, 127, 127});
-    auto* menu = new QZMenu();
-    if (menu->initWithLabel(n, s, d)) {
-        menu->m_site = qz_dbgStackInfo(site);
-        menu->assignStackLevel(0);
-        menu->autorelease();
-        return menu;
-    }
-    delete menu;
-    return nullptr;
+    return createWithLabels([&] { return QZLabel::createWithBMFont(fontFile, text); }, site);
 }
 
 QZMenu* QZMenu::createWithSystemFont(const std::string& text, float fontSize, const std::string& fontName,
                                      const eng::Size& dimensions, eng::TextHAlignment hAlignment,
                                      eng::TextVAlignment vAlignment, const QZSourceSite& site)
 {
-    auto make = [&] {
-        QZLabel* l = QZLabel::createWithSystemFont(text, fontSize, fontName, dimensions, hAlignment, vAlignment);
-        if (l) l->assignStackLevel(-1);
-        return l;
-    };
-    QZLabel* n = make();
-    QZLabel* s = make();
-    QZLabel* d = make();
-    if (!n || !s || !d) return nullptr;
-    d->setColor({127, 127, 127});
-    auto* menu = new QZMenu();
-    if (menu->initWithLabel(n, s, d)) {
-        menu->m_site = qz_dbgStackInfo(site);
-        menu->assignStackLevel(0);
-        menu->autorelease();
-        return menu;
-    }
-    delete menu;
-    return nullptr;
+    return createWithLabels(
+        [&] { return QZLabel::createWithSystemFont(text, fontSize, fontName, dimensions, hAlignment, vAlignment); },
+        site);
 }
 
 bool QZMenu::initWithNode(eng::Node* normal, eng::Node* selected, eng::Node* disabled)

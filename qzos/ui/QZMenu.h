@@ -107,6 +107,11 @@ protected:
     ~QZMenu() override;
 
 private:
+    // Records the creation site and hands the menu to the autorelease pool; a menu that failed to
+    // initialise is deleted (null returned).
+    static QZMenu* adopt(QZMenu* menu, bool initialised, const QZSourceSite& site);
+    template <class MakeLabel>
+    static QZMenu* createWithLabels(MakeLabel make, const QZSourceSite& site);
     template <class F>
     void forEachLabel(F f);
 

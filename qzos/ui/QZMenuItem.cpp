@@ -67,19 +67,7 @@ void QZMenuItem::selected()
     MenuItemSprite::selected();
     eng::RefPtr<eng::Ref> hold(this);
     if (m_selectedCallback) m_selectedCallback(getMenu());
-    eng::Node* normal = getNormalImage();
-    eng::Node* pressed = getSelectedImage();
-    if (!effectRuns() || !normal || !pressed) return;
-    const QZMenu* menu = getMenu();
-    normal->stopAllActionsByTag(EFFECT_ACTION_TAG);
-    pressed->stopAllActionsByTag(EFFECT_ACTION_TAG);
-    pressed->setPosition(normal->getPosition());
-    pressed->setScale(normal->getScaleX(), normal->getScaleY());
-    const float d = menu->getEffectDuration();
-    eng::Action* effect = eng::Spawn::create(eng::ScaleTo::create(d, menu->getEffectScale()),
-                                             eng::MoveTo::create(d, centre() + menu->getEffectOffset()));
-    effect->setTag(EFFECT_ACTION_TAG);
-    pressed->runAction(effect);
+    playEffect(true);
 }
 
 void QZMenuItem::unselected()
@@ -87,16 +75,28 @@ void QZMenuItem::unselected()
     MenuItemSprite::unselected();
     eng::RefPtr<eng::Ref> hold(this);
     if (m_unselectedCallback) m_unselectedCallback(getMenu());
+    playEffect(false);
+}
+
+// The look that now shows takes over where the other one stood and grows to the pressed scale and
+// offset (pressing), or shrinks back to the item's centre (releasing).
+void QZMenuItem::playEffect(bool pressing)
+{
     eng::Node* normal = getNormalImage();
     eng::Node* pressed = getSelectedImage();
     if (!effectRuns() || !normal || !pressed) return;
     const QZMenu* menu = getMenu();
     normal->stopAllActionsByTag(EFFECT_ACTION_TAG);
     pressed->stopAllActionsByTag(EFFECT_ACTION_TAG);
-    normal->setPosition(pressed->getPosition());
-    normal->setScale(pressed->getScaleX(), pressed->getScaleY());
+    eng::Node* from = pressing ? normal : pressed;
+    eng::Node* to = pressing ? pressed : normal;
+    to->setPosition(from->getPosition());
+    to->setScale(from->getScaleX(), from->getScaleY());
     const float d = menu->getEffectDuration();
-    eng::Action* effect = eng::Spawn::create(eng::ScaleTo::create(d, 1.0f), eng::MoveTo::create(d, centre()));
+    eng::Action* effect = pressing
+        ? eng::Spawn::create(eng::ScaleTo::create(d, menu->getEffectScale()),
+                             eng::MoveTo::create(d, centre() + menu->getEffectOffset()))
+        : eng::Spawn::create(eng::ScaleTo::create(d, 1.0f), eng::MoveTo::create(d, centre()));
     effect->setTag(EFFECT_ACTION_TAG);
-    normal->runAction(effect);
+    to->runAction(effect);
 }

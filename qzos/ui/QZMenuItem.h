@@ -43,6 +43,7 @@ protected:
 
 private:
     bool effectRuns() const;
+    void playEffect(bool pressing);
     eng::Vec2 centre() const;
 
     MenuCallback m_menuCallback;

@@ -122,6 +122,13 @@ TEST_F(QZMenuTest, EffectSettingsAreUsed)
     driver->stepSeconds(0.25f);
     EXPECT_FLOAT_EQ(b->getSelectedNode()->getScaleX(), 0.8f);
     EXPECT_EQ(b->getSelectedNode()->getPosition(), eng::Vec2(100 - 10, 50 + 6));
+    // Released, the normal look starts where the pressed one stood and goes back to the centre.
+    up({360, 640});
+    EXPECT_FLOAT_EQ(b->getNormalNode()->getScaleX(), 0.8f);
+    EXPECT_EQ(b->getNormalNode()->getPosition(), eng::Vec2(100 - 10, 50 + 6));
+    driver->stepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(b->getNormalNode()->getScaleX(), 1.0f);
+    EXPECT_EQ(b->getNormalNode()->getPosition(), eng::Vec2(100, 50));
 }
 
 TEST_F(QZMenuTest, LiftingOffTheButtonReleasesWithoutActivating)
