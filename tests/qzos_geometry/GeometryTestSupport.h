@@ -12,6 +12,7 @@
 #include "qzos/core/QZPlatform.h"
 #include "qzos/core/QZText.h"
 #include "qzos/ui/QZParticle.h"
+#include "tests/support/RecordingPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,7 @@
 
 namespace qzgeomtest {
 
-class RecordingPlatform : public QZPlatform {
-public:
-    RecordingPlatform() { m_before = qz_osSetPlatform(this); }
-    ~RecordingPlatform() override { qz_osSetPlatform(m_before); }
-    void log(const std::string& utf8) override { logs.push_back(utf8); }
-    void msgBox(const std::wstring& title, const std::wstring& text) override
-    {
-        boxes.push_back(qz_wcharToUtf8(title) + "|" + qz_wcharToUtf8(text));
-    }
-    // Whether some log line contains `part`.
-    bool logged(const std::string& part) const
-    {
-        for (const std::string& l : logs) {
-            if (l.find(part) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    std::vector<std::string> logs;
-    std::vector<std::string> boxes;
-
-private:
-    QZPlatform* m_before = nullptr;
-};
+using RecordingPlatform = testsupport::RecordingPlatform;
 
 // Resets every cache the framework keeps between tests.
 inline void resetCaches()

@@ -13,6 +13,7 @@
 #include "qzos/core/QZScene.h"
 #include "qzos/core/QZSceneStack.h"
 #include "qzos/core/QZText.h"
+#include "tests/support/RecordingPlatform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,22 +77,7 @@ inline std::string tinyFont()
     return s;
 }
 
-// Records message boxes and log lines (UTF-8) while installed.
-class RecordingPlatform : public QZPlatform {
-public:
-    RecordingPlatform() { m_before = qz_osSetPlatform(this); }
-    ~RecordingPlatform() override { qz_osSetPlatform(m_before); }
-    void log(const std::string& utf8) override { logs.push_back(utf8); }
-    void msgBox(const std::wstring& title, const std::wstring& text) override
-    {
-        boxes.push_back(qz_wcharToUtf8(title) + "|" + qz_wcharToUtf8(text));
-    }
-    std::vector<std::string> logs;
-    std::vector<std::string> boxes;
-
-private:
-    QZPlatform* m_before = nullptr;
-};
+using RecordingPlatform = testsupport::RecordingPlatform;
 
 // A headless director (720 × 1280, 1/64 s frames) running a framework scene, resources in a fresh
 // folder, no newest scene. Touches go through the director's event dispatcher.
