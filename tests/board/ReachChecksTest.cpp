@@ -66,8 +66,16 @@ TEST(ReachChecks, GoalsTheContentsCannotReachNameTheirLine) {
         {"more block hits than blocks", source("moves 9\ncolours red\ngoal block 4", {"S2 S1 ? ? ? ? ?"}), 20,
          "l.txt:3:1: the block goal asks for 4 but the level has 3 block hits"},
         {"nets without spiders", source("moves 9\ncolours red\ngoal net 3", {"?n ?n ? ? ? ? ?"}), 20, "the level has 2 netted pieces"},
-        {"nets with spiders that throw more", source("moves 9\ncolours red\ngoal net 3\ngoal spider 1", {"?n ?n X3 ? ? ? ?"}), 20, ""},
-        {"ropes fall in up to the goal", source("moves 9\ncolours red\ngoal rope 8", {"?r ? ? ? ? ? ?"}), 20, ""},
+        // Recounted goals larger than what the level places would jump at the first recount, even
+        // where spiders throw more nets, refills bring ropes or monsters spread.
+        {"nets spiders would throw", source("moves 9\ncolours red\ngoal net 3\ngoal spider 1", {"?n ?n X3 ? ? ? ?"}), 20,
+         "l.txt:3:1: the net goal asks for 3 but the level has 2 netted pieces at the start (the counter would jump"},
+        {"ropes refills would bring", source("moves 9\ncolours red\ngoal rope 8", {"?r ? ? ? ? ? ?"}), 20,
+         "the rope goal asks for 8 but the level has 1 roped pieces at the start"},
+        {"monsters that would spread", source("moves 9\ncolours red\ngoal monster 4", {"M M M ? ? ? ?"}), 20,
+         "the monster goal asks for 4 but the level has 3 monsters at the start"},
+        {"every monster placed", source("moves 9\ncolours red\ngoal monster 3", {"M M M ? ? ? ?"}), 20, ""},
+        {"every rope placed", source("moves 9\ncolours red\ngoal rope 2", {"?r 3r ? ? ? ? ?"}), 20, ""},
         {"spiders that never come", source("moves 9\ncolours red\nnumber spider 4\ngoal red 3", {"X3 ? ? ? ? ? ?"}), 20, ""},
         {"bombs before chains make them", source("moves 9\ncolours red\ngoal bomb 1", {}), 3, "l.txt:3:1: the bomb goal cannot be met: chains make bombs from level 5 on"},
         {"bombs from level 5", source("moves 9\ncolours red\ngoal bomb 1", {}), 4, ""},

@@ -158,7 +158,11 @@ bool checkReach(const nodegame& g, std::string_view source, const std::string& f
         if (g.tagNum[k] > 0 && !g.tagOpen[k] && g.tagNum[k] > placed[static_cast<size_t>(k)])
             fail(goalLine(k), std::string("the ") + tagName(k) + " goal asks for " + std::to_string(g.tagNum[k]) + " but " + tagName(k) +
                                   " is not in play and only " + std::to_string(placed[static_cast<size_t>(k)]) + " are placed");
-    // Obstacles that only ever leave the board: the goal cannot ask for more than it holds.
+    // Obstacles a goal counts. Ice, monsters, nets and ropes are recounted after every fall, and a
+    // counter is raised so that its goal never asks for more than the board then holds: a goal
+    // larger than what the level places would jump at the first recount (0/10 to 7/10 with three
+    // monsters), whatever spreads, is thrown by spiders or falls in later. Blocks and spiders are
+    // not recounted, but only ever leave the board (spiders may fall in when their tag is on).
     struct Held {
         int tag;
         int have;
@@ -168,15 +172,18 @@ bool checkReach(const nodegame& g, std::string_view source, const std::string& f
     const Held held[] = {
         {tags::ice, ice, false, "ice (layers)"},
         {tags::solid, blockHits, false, "block hits"},
-        {tags::nets, nets, g.tagOpen[tags::spider] != 0 || spiders > 0, "netted pieces"},
-        {tags::rope, std::max(ropes, g.tagOpen[tags::rope] ? g.tagNum[tags::rope] : 0), false, "roped pieces"},
+        {tags::nets, nets, false, "netted pieces"},
+        {tags::rope, ropes, false, "roped pieces"},
         {tags::spider, spiders, g.tagOpen[tags::spider] != 0, "spiders"},
-        {tags::monster, monsters, monsters > 0, "monsters"},
+        {tags::monster, monsters, false, "monsters"},
     };
-    for (const Held& h : held)
-        if (active(h.tag) && !h.canGrow && g.tagNum[h.tag] > h.have)
-            fail(goalLine(h.tag), std::string("the ") + tagName(h.tag) + " goal asks for " + std::to_string(g.tagNum[h.tag]) + " but the level has " +
-                                      std::to_string(h.have) + " " + h.what);
+    for (const Held& h : held) {
+        if (!active(h.tag) || h.canGrow || g.tagNum[h.tag] <= h.have) continue;
+        const bool recounted = h.tag == tags::nets || h.tag == tags::rope || h.tag == tags::monster;
+        fail(goalLine(h.tag), std::string("the ") + tagName(h.tag) + " goal asks for " + std::to_string(g.tagNum[h.tag]) + " but the level has " +
+                                  std::to_string(h.have) + " " + h.what +
+                                  (recounted ? " at the start (the counter would jump to what the board holds after the first move)" : ""));
+    }
     // Special pieces come from long chains: none on the first two levels, no bombs before the
     // fifth, no colour-free pieces before the seventh (unless placed).
     const int leve = g.leveId;
