@@ -45,7 +45,8 @@ std::string points(const nodemove& play, const std::vector<hPos>& cells) {
     std::string s;
     for (const hPos& p : cells) {
         const eng::Vec2 at = play.boardNode->convertToWorldSpace(__vesk__::ptp(p));
-        s += " " + std::to_string(static_cast<int>(at.x + 0.5f)) + " " + std::to_string(static_cast<int>(at.y + 0.5f));
+        s.append(" ").append(std::to_string(static_cast<int>(at.x + 0.5f)));
+        s.append(" ").append(std::to_string(static_cast<int>(at.y + 0.5f)));
     }
     return s;
 }

@@ -107,7 +107,9 @@ private:
     }
 
     static std::string cellName(const hPos& p) {
-        return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+        std::string s = "(";
+        s.append(std::to_string(p.x)).append(",").append(std::to_string(p.y)).append(")");
+        return s;
     }
 
     // Level 0 ends by pointing at the second goal.
