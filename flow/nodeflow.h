@@ -99,6 +99,7 @@ public:
     std::vector<int> bonusPasses;     // pieces converted by each bonus pass
     unsigned bonusSound = 0;          // "bonustime.mp3"
     bool bonusShown = false;          // the BONUS banner ran
+    bool bonusOver = false;           // the bonus loop ended; the win screen follows
     bool won = false, lost = false;   // the result was stored
     flowrules::WinResult winResult;
     int winScore = 0, winStars = 0;

@@ -244,6 +244,7 @@ void nodeflow::bonusFrame() {
             create_bonustime();
         } else {
             // Bonus time is over.
+            bonusOver = true;
             propUse = false;
             if (eng::Node* n = getChildByTag(carrierTag)) n->setVisible(false);
             if (bonusSound) hSNode::_stopmusic(bonusSound);

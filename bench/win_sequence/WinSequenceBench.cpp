@@ -7,6 +7,11 @@
 // passes turning pieces into specials and firing them with their particles, the celebration
 // characters and the fireworks. Each frame is timed from the start of the step to the end of
 // drawing (a one-pixel read-back after present, so that GL work is finished).
+//
+// --slowest N tells where the slow frames are: each phase's p50 / p99 / max and the N slowest
+// frames, each with its round, its index from the release, its phase and frame of that phase, and
+// its time split into the step (actions, the board, particles moving), the engine's drawing, SDL's
+// filling and the present, with the live particles, the draw requests and the textures made in it.
 #include "bench/ParticlesSideBySide.h"
 #include "board/h_rand.h"
 #include "board/nodefile.h"
@@ -17,6 +22,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/ParticleSystem.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/TextureCache.h"
 #include "engine/services/FileUtils.h"
 #include "flow/LevelFlow.h"
 #include "flow/nodeflow.h"
@@ -28,6 +35,7 @@
 #include "tools/levelc/LevelText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,18 +99,104 @@ double percentile(std::vector<double> ms, double p) {
 
 void print(const char* key, double v) { std::printf("%s %.3f\n", key, v); }
 
+// Where a frame of the sequence stands, as its end left it.
+std::string phaseOf(const nodeflow& f) {
+    if (f.overLayer) return "win screen opens";
+    if (!f.isOver) return "chain";
+    if (f.bonusOver) return "bonus over";
+    if (f.getChildByTag(nodeflow::bonusBannerTag)) return "banner";
+    return f.bonusPasses.empty() ? "bonus: the board's specials" : "bonus pass " + std::to_string(f.bonusPasses.size());
+}
+
+// The particle systems drawn in a frame, by their picture: how many systems, particles and pixels
+// (each particle's square at its world scale).
+struct EffectFill {
+    std::string picture;
+    int systems = 0;
+    size_t particles = 0;
+    double pixels = 0;
+};
+
+void addEffects(const eng::Node* node, std::vector<EffectFill>& out) {
+    if (!node->isVisible()) return;
+    if (const auto* p = dynamic_cast<const eng::ParticleSystem*>(node); p && p->getParticleCount() > 0) {
+        std::string picture = p->getTexture() ? eng::TextureCache::getInstance()->getTextureFilePath(p->getTexture()) : "";
+        if (const size_t slash = picture.rfind('/'); slash != std::string::npos) picture = picture.substr(slash + 1);
+        auto it = std::find_if(out.begin(), out.end(), [&](const EffectFill& e) { return e.picture == picture; });
+        if (it == out.end()) {
+            it = out.insert(out.end(), EffectFill{});
+            it->picture = picture;
+        }
+        const eng::AffineTransform t = p->getNodeToWorldTransform();
+        const double scale2 = std::abs(double(t.a) * t.d - double(t.b) * t.c);
+        ++it->systems;
+        it->particles += size_t(p->getParticleCount());
+        for (const auto& q : p->getParticles()) it->pixels += double(q.size) * q.size * scale2;
+    }
+    for (const eng::Node* child : node->getChildren()) addEffects(child, out);
+}
+
+struct FrameRecord {
+    int round = 0, index = 0, phaseFrame = 0;
+    std::string phase;
+    double wall = 0, cpu = 0, step = 0, draw = 0, sdl = 0, present = 0;
+    size_t particles = 0, requests = 0, texturesMade = 0;
+    int rockets = 0;
+    std::vector<EffectFill> effects;  // kept for the slowest frame so far only
+};
+
+// Each phase's frame times, then the slowest frames with their split.
+void printSlowest(const std::vector<FrameRecord>& frames, size_t n) {
+    std::vector<std::string> order;
+    for (const FrameRecord& r : frames) {
+        const std::string group = r.phase.rfind("bonus pass ", 0) == 0 ? "bonus passes" : r.phase;
+        if (std::find(order.begin(), order.end(), group) == order.end()) order.push_back(group);
+    }
+    std::printf("phase                          frames   p50 ms   p99 ms   max ms  (that frame: step, draw, sdl ms)\n");
+    for (const std::string& group : order) {
+        std::vector<double> ms;
+        const FrameRecord* worst = nullptr;
+        for (const FrameRecord& r : frames)
+            if ((r.phase.rfind("bonus pass ", 0) == 0 ? "bonus passes" : r.phase) == group) {
+                ms.push_back(r.wall);
+                if (!worst || r.wall > worst->wall) worst = &r;
+            }
+        std::printf("%-30s %6zu %8.2f %8.2f %8.2f  (%.2f, %.2f, %.2f)\n", group.c_str(), ms.size(), percentile(ms, 50),
+                    percentile(ms, 99), worst->wall, worst->step, worst->draw, worst->sdl);
+    }
+    std::vector<const FrameRecord*> byTime;
+    for (const FrameRecord& r : frames) byTime.push_back(&r);
+    std::sort(byTime.begin(), byTime.end(), [](const FrameRecord* a, const FrameRecord* b) { return a->wall > b->wall; });
+    byTime.resize(std::min(n, byTime.size()));
+    if (!byTime.empty()) {
+        std::printf("particles of the slowest frame (round %d, frame %d) by picture: systems, particles, pixels filled\n",
+                    byTime[0]->round, byTime[0]->index);
+        for (const EffectFill& e : byTime[0]->effects)
+            std::printf("  %-28s %4d %7zu %10.0f\n", e.picture.c_str(), e.systems, e.particles, e.pixels);
+    }
+    std::printf("round frame  phase (its frame)                  wall   cpu    step   draw   sdl    present  particles requests textures rockets\n");
+    for (const FrameRecord* r : byTime) {
+        const std::string phase = r->phase + " (" + std::to_string(r->phaseFrame) + ")";
+        std::printf("%5d %5d  %-32s %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %9zu %8zu %8zu %7d\n", r->round, r->index, phase.c_str(),
+                    r->wall, r->cpu, r->step, r->draw, r->sdl, r->present, r->particles, r->requests, r->texturesMade,
+                    r->rockets);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string renderer = "software", shotPath, sidePath;
     int rounds = 3;
+    size_t slowest = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--renderer") && i + 1 < argc) renderer = argv[++i];
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) shotPath = argv[++i];
         else if (!std::strcmp(argv[i], "--side-by-side") && i + 1 < argc) sidePath = argv[++i];
+        else if (!std::strcmp(argv[i], "--slowest") && i + 1 < argc) slowest = size_t(std::max(0, std::atoi(argv[++i])));
         else {
-            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot BUSIEST.png] [--side-by-side MOST-PARTICLES.png]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot BUSIEST.png] [--side-by-side MOST-PARTICLES.png] [--slowest N]\n", argv[0]);
             return 2;
         }
     }
@@ -135,16 +229,42 @@ int main(int argc, char** argv) {
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
     double lastCpu = 0;
-    auto frame = [&app, &threadMs, &lastCpu] {
+    // With --slowest, each frame's split: the step ends where the scheduler's last entry runs
+    // (after the actions); SDL's own calls are timed by the renderer.
+    FrameRecord split;
+    Clock::time_point stepEnd;
+    int stepSerial = 0, stepMarked = -1;
+    auto markStepEnd = [&stepEnd, &stepSerial, &stepMarked](float) {
+        stepEnd = Clock::now();
+        stepMarked = stepSerial;
+    };
+    if (slowest) app.renderer()->setTimesSdlCalls(true);
+    auto frame = [&] {
         const auto t0 = Clock::now();
         const double c0 = threadMs();
+        const size_t textures = eng::TextureCache::getInstance()->getTextureCount();
+        ++stepSerial;
         app.step(1);
+        const auto drawn = Clock::now();
         app.present();
         uint32_t px = 0;
         SDL_Rect one{0, 0, 1, 1};
         SDL_RenderReadPixels(app.renderer()->sdl(), &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
         lastCpu = threadMs() - c0;
-        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const auto t1 = Clock::now();
+        auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        if (slowest) {
+            const auto& stats = app.renderer()->frameStats();
+            split.step = stepMarked == stepSerial ? ms(t0, stepEnd) : 0.0;
+            split.draw = ms(t0, drawn) - split.step;
+            split.sdl = double(stats.sdlNanoseconds) / 1e6;
+            split.present = ms(drawn, t1);
+            split.requests = stats.drawRequests;
+            split.particles = eng::ParticleSystem::liveParticleCount();
+            const size_t now = eng::TextureCache::getInstance()->getTextureCount();
+            split.texturesMade = now > textures ? now - textures : 0;
+        }
+        return ms(t0, t1);
     };
     auto touch = [](int phase, const hPos& p) {
         eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
@@ -157,6 +277,8 @@ int main(int argc, char** argv) {
     auto sideBySide = [&app](const std::string& path) { benchpics::saveParticlesSideBySide(app.renderer(), path); };
 
     std::vector<double> win;
+    std::vector<FrameRecord> records;
+    double slowestSoFar = 0;
     size_t peakParticles = 0;
     int passes = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -168,6 +290,11 @@ int main(int argc, char** argv) {
         QZScene* s = nodemove::createScene();
         if (!s) return 1;
         eng::Director::getInstance()->runWithScene(s);
+        if (slowest) {
+            eng::Scheduler* sched = eng::Director::getInstance()->getScheduler();
+            sched->unscheduleUpdate(&split);
+            sched->scheduleUpdate(&split, eng::Scheduler::PRIORITY_SYSTEM, false, markStepEnd);
+        }
         for (int n = 0; n < 1500 && !(lastnodemove && lastnodemove->isReady() && nodemove_drive::settled(*lastnodemove)); ++n)
             frame();
         auto* f = dynamic_cast<nodeflow*>(lastnodemove);
@@ -187,10 +314,30 @@ int main(int argc, char** argv) {
         std::vector<double> round;
         double worst = 0;
         size_t mostShown = 0;
+        std::string phase;
+        int phaseFrame = 0;
         for (int n = 0; n < 3600 && !f->overLayer; ++n) {
             const double ms = frame();
             round.push_back(ms);
             cpu.push_back(lastCpu);
+            if (slowest) {
+                FrameRecord rec = split;
+                rec.round = r;
+                rec.index = n;
+                rec.phase = phaseOf(*f);
+                phaseFrame = rec.phase == phase ? phaseFrame + 1 : 0;
+                phase = rec.phase;
+                rec.phaseFrame = phaseFrame;
+                rec.wall = ms;
+                rec.cpu = lastCpu;
+                rec.rockets = f->fireworks;
+                if (ms > slowestSoFar) {
+                    slowestSoFar = ms;
+                    for (FrameRecord& old : records) old.effects.clear();
+                    addEffects(eng::Director::getInstance()->getRunningScene(), rec.effects);
+                }
+                records.push_back(rec);
+            }
             if (r == 0 && f->bonusShown && !sidePath.empty() && eng::ParticleSystem::liveParticleCount() > mostShown + 100) {
                 mostShown = eng::ParticleSystem::liveParticleCount();
                 sideBySide(sidePath);
@@ -217,6 +364,7 @@ int main(int argc, char** argv) {
     print("win_frames", double(win.size()) / rounds);
     print("win_bonus_passes", double(passes));
     print("win_peak_particles", double(peakParticles));
+    if (slowest) printSlowest(records, slowest);
     LevelFlow::uninstall();
     QZParticle::removeAllPrototypes();
     app.shutdown();
