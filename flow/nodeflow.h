@@ -50,6 +50,9 @@ public:
 
     // ---- the flow's entry points (see nodemove) ------------------------------------------------
     void upFirst(float dt) override;
+    // Play begins; with a move limit, the out-of-moves offer's pictures are decoded once few moves
+    // are left.
+    void game_begin() override;
     void game_overd(bool win) override;
     void game_moves() override;
     // The pause menu. On a guided level the press belongs to the lesson: nodemove::game_pause (the

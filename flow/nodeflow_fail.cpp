@@ -7,6 +7,7 @@
 
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
+#include "engine/core/TextureCache.h"
 #include "meta/shared/EmptyMenu.h"
 #include "meta/shared/LifeGold.h"
 #include "meta/shared/PageData.h"
@@ -31,12 +32,44 @@ constexpr const char* kPanel = "p2-02.png1";
 constexpr const char* kOffer = "p17-03.png1";
 constexpr int countdownTag = 0x5F18;
 
+// Sheets decoded on the texture cache's workers ahead of the screen that shows them, so that the
+// frame that opens it finds them made; each name stands for the sheet that holds it.
+void prefetchSheets(std::initializer_list<const char*> names) {
+    std::vector<std::string> files;
+    for (const char* name : names) {
+        std::string file = qz_gateGetFileForPng1(name);
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
+    }
+    eng::TextureCache::getInstance()->prefetch(files);
+}
+
+// The fail screen's (its plate and panel, the hearts and the retry button, the level's number),
+// from the moment the moves run out, while the offer stands.
+void prefetchFailPictures() { prefetchSheets({"p2-02.png", "p16-08.png", "fonts/e-64.png"}); }
+
+// The out-of-moves offer's (its panel and buttons, the countdown's large digits), once few moves
+// are left: the moves of a chain and its fall leave the workers the time.
+constexpr int offerPrefetchMoves = 3;
+constexpr int offerPrefetchFunc = 35918921;
+void prefetchOfferPictures() { prefetchSheets({"p17-03.png", "fonts/e-128.png"}); }
+
 } // namespace
 
 // ---- the out-of-moves offer ----------------------------------------------------------------------
 
+void nodeflow::game_begin() {
+    nodemove::game_begin();
+    if (moves >= flowrules::unlimitedMoves || hSNode::auto_func_isRuningByTag(this, offerPrefetchFunc)) return;
+    hSNode::auto_func(this, [this] {
+        if (moves > offerPrefetchMoves) return;
+        prefetchOfferPictures();
+        hSNode::free_func(this, offerPrefetchFunc);
+    }, offerPrefetchFunc);
+}
+
 void nodeflow::game_moves() {
     if (isOver || offerLayer) return;
+    prefetchFailPictures();
     hSNode::_playmusic("nomoves.mp3");
     ++offers;
     isPause = true;
@@ -188,6 +221,7 @@ void nodeflow::showOpenGoals(eng::Node* plate) {
 
 void nodeflow::showFail() {
     if (lost) return;
+    prefetchFailPictures();  // passed over when the offer already asked
     hSNode::_playmusic("overfail.wav");
     // The life goes first and the record is asked to be written in the same frame.
     LifeGold::subLife();

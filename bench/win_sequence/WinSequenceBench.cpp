@@ -2,6 +2,9 @@
 // (headless software, or opengl on an offscreen surface). A timed tool run: it prints one figure
 // per line as "key value" for scripts/bench.sh to tabulate.
 //
+// Before it, a lost level's end on the same board: the frames that open the out-of-moves offer and
+// the fail screen.
+//
 // The moment measured: a row of seven greens meets the level's only goal with 29 moves left; from
 // the release to the win screen's arrival every frame is timed — the BONUS banner, the bonus
 // passes turning pieces into specials and firing them with their particles, the celebration
@@ -76,14 +79,24 @@ pieces
 5 1 3 4 5 1 3
 )";
 
-bool installLevel(const std::string& source, int index) {
+// The same board with one move and a goal of eight greens: the chain leaves it one short.
+const std::string kFailLevel = std::string("moves 1\ncolours yellow green red cyan magenta\ngoal green 8\n") +
+                               (std::strstr(kWinLevel, "tiles") ? std::strstr(kWinLevel, "tiles") : "");
+constexpr int kWinIndex = 20, kFailIndex = 21;
+
+bool parse(const std::string& source, int index, nodegame& rec) {
     std::vector<levelc::LevelError> errors;
-    nodegame rec;
-    if (!levelc::parseLevel(source, "bench", index, rec, errors)) {
-        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.text().c_str());
-        return false;
-    }
-    std::vector<nodegame> levels(nodefile::levelCount, rec);
+    if (levelc::parseLevel(source, "bench", index, rec, errors)) return true;
+    for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.text().c_str());
+    return false;
+}
+
+// Every level is the won one but the failed one's.
+bool installLevels() {
+    nodegame win, fail;
+    if (!parse(kWinLevel, kWinIndex, win) || !parse(kFailLevel, kFailIndex, fail)) return false;
+    std::vector<nodegame> levels(nodefile::levelCount, win);
+    levels[kFailIndex] = fail;
     for (int i = 0; i < nodefile::levelCount; ++i) levels[i].leveId = i;
     const std::vector<uint8_t> bytes = nodefile::save(levels.data());
     nodefile::release();
@@ -189,14 +202,16 @@ int main(int argc, char** argv) {
     std::string renderer = "software", shotPath, sidePath;
     int rounds = 3;
     size_t slowest = 0;
+    bool lostLevel = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--renderer") && i + 1 < argc) renderer = argv[++i];
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) shotPath = argv[++i];
         else if (!std::strcmp(argv[i], "--side-by-side") && i + 1 < argc) sidePath = argv[++i];
         else if (!std::strcmp(argv[i], "--slowest") && i + 1 < argc) slowest = size_t(std::max(0, std::atoi(argv[++i])));
+        else if (!std::strcmp(argv[i], "--lost")) lostLevel = true;
         else {
-            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot BUSIEST.png] [--side-by-side MOST-PARTICLES.png] [--slowest N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot BUSIEST.png] [--side-by-side MOST-PARTICLES.png] [--slowest N] [--lost]\n", argv[0]);
             return 2;
         }
     }
@@ -216,7 +231,7 @@ int main(int argc, char** argv) {
     qz_gateResetRecordsForTest();
     qz_gateInstallAtlasHook();
     qz_gateRecordResources();
-    if (!installLevel(kWinLevel, 20)) return 1;
+    if (!installLevels()) return 1;
     LevelFlow::install();
 
     // Besides the wall time, the main thread's CPU time of each frame: on a shared machine the wall
@@ -276,19 +291,21 @@ int main(int argc, char** argv) {
 
     auto sideBySide = [&app](const std::string& path) { benchpics::saveParticlesSideBySide(app.renderer(), path); };
 
-    std::vector<double> win;
-    std::vector<FrameRecord> records;
-    double slowestSoFar = 0;
-    size_t peakParticles = 0;
-    int passes = 0;
-    for (int r = 0; r < rounds; ++r) {
-        const uint32_t seed = 300 + uint32_t(r);
+    auto finish = [&app] {
+        LevelFlow::uninstall();
+        QZParticle::removeAllPrototypes();
+        app.shutdown();
+        nodefile::release();
+        return 0;
+    };
+    // A level started, settled, and its row of greens drawn (the finger still down on the last).
+    auto playRow = [&](int level, uint32_t seed) -> nodeflow* {
         __vesk__::h_srand(seed);
         qz_randSeed(seed);
         eng::ParticleSystem::setDefaultRandomSeed(seed);
-        next_leve = 20;
+        next_leve = level;
         QZScene* s = nodemove::createScene();
-        if (!s) return 1;
+        if (!s) return nullptr;
         eng::Director::getInstance()->runWithScene(s);
         if (slowest) {
             eng::Scheduler* sched = eng::Director::getInstance()->getScheduler();
@@ -300,7 +317,7 @@ int main(int argc, char** argv) {
         auto* f = dynamic_cast<nodeflow*>(lastnodemove);
         if (!f || !f->isReady()) {
             std::fprintf(stderr, "BENCH: the board never settled\n");
-            return 1;
+            return nullptr;
         }
         touch(0, {0, 4});
         frame();
@@ -308,6 +325,47 @@ int main(int argc, char** argv) {
             touch(1, {x, 4});
             frame();
         }
+        return f;
+    };
+
+    // With --lost, a lost level instead, in a process of its own so that no end screen's sheet is
+    // a texture yet (as at a player's first loss): the frame that opens the out-of-moves offer; a
+    // second of the offer standing, then GIVE UP and the frames until the fail screen has slid in
+    // (its opening frame holds the press); the slowest of those.
+    if (lostLevel) {
+        double offerOpenMs = 0, failOpenMs = 0, failMaxMs = 0;
+        nodeflow* f = playRow(kFailIndex, 299);
+        if (!f) return 1;
+        touch(2, {6, 4});
+        for (int n = 0; n < 600 && !f->offerLayer; ++n) offerOpenMs = frame();
+        if (!f->offerLayer) {
+            std::fprintf(stderr, "BENCH: the out-of-moves offer never opened\n");
+            return 1;
+        }
+        for (int n = 0; n < 60; ++n) frame();
+        const auto t0 = Clock::now();
+        f->offerRefuse();
+        failOpenMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() + frame();
+        failMaxMs = failOpenMs;
+        for (int n = 0; n < 40; ++n) failMaxMs = std::max(failMaxMs, frame());
+        if (!f->lost || !f->overLayer) {
+            std::fprintf(stderr, "BENCH: the level was not lost\n");
+            return 1;
+        }
+        print("offer_open_ms", offerOpenMs);
+        print("fail_open_ms", failOpenMs);
+        print("fail_max_ms", failMaxMs);
+        return finish();
+    }
+
+    std::vector<double> win;
+    std::vector<FrameRecord> records;
+    double slowestSoFar = 0;
+    size_t peakParticles = 0;
+    int passes = 0;
+    for (int r = 0; r < rounds; ++r) {
+        nodeflow* f = playRow(kWinIndex, 300 + uint32_t(r));
+        if (!f) return 1;
         touch(2, {6, 4});
         eng::ParticleSystem::resetPeakLiveParticleCount();
         // From the release until the win screen stands: at most a minute of frames.
@@ -365,9 +423,5 @@ int main(int argc, char** argv) {
     print("win_bonus_passes", double(passes));
     print("win_peak_particles", double(peakParticles));
     if (slowest) printSlowest(records, slowest);
-    LevelFlow::uninstall();
-    QZParticle::removeAllPrototypes();
-    app.shutdown();
-    nodefile::release();
-    return 0;
+    return finish();
 }
