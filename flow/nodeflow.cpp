@@ -46,7 +46,8 @@ nodeflow* nodeflow::create() {
     return layer;
 }
 
-nodeflow::~nodeflow() = default;
+// Leaving during the bonus loop (the window closed, a test's end) gives the screen its budget back.
+nodeflow::~nodeflow() { endBonusBudget(); }
 
 // ---- dialogs ---------------------------------------------------------------------------------
 

@@ -43,6 +43,10 @@ public:
     static constexpr int dimmerZ = 62;
     static constexpr int dialogZ = 63;
     static constexpr float slide = 1280.0f;
+    // The screen's particle budget while the bonus loop fires its specials (0: the screen's own):
+    // several specials go off in one frame there, each with its bursts, and past this many
+    // particles every effect thins alike (see eng::ParticleSystem::setScreenParticleBudget).
+    static inline size_t bonusParticleBudget = 1500;
     // Masonry prices of three more units of the in-play boosters.
     static constexpr int propPrices[5] = {3, 36, 28, 32, 32};
 
@@ -103,6 +107,8 @@ public:
     unsigned bonusSound = 0;          // "bonustime.mp3"
     bool bonusShown = false;          // the BONUS banner ran
     bool bonusOver = false;           // the bonus loop ended; the win screen follows
+    bool bonusBudgetSet = false;      // the bonus loop's particle budget holds; the screen's was:
+    size_t screenBudget = 0;
     bool won = false, lost = false;   // the result was stored
     flowrules::WinResult winResult;
     int winScore = 0, winStars = 0;
@@ -145,6 +151,8 @@ protected:
     ~nodeflow() override;
 
 private:
+    // The screen's particle budget given back after the bonus loop's.
+    void endBonusBudget();
     void flyFive(const eng::Vec2& from);
     void showConfirm(bool restart);
     void lastLevelNotice();

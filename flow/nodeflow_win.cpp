@@ -8,6 +8,7 @@
 #include "board/ptp.h"
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
+#include "engine/core/ParticleSystem.h"
 #include "engine/core/ProgressTimer.h"
 #include "engine/core/TextureCache.h"
 #include "meta/shared/EmptyMenu.h"
@@ -209,7 +210,20 @@ void nodeflow::FireWorks(float) {
 }
 
 void nodeflow::create_over_call() {
+    // Only ever lower: a screen held to fewer particles stays so.
+    const size_t now = eng::ParticleSystem::screenParticleBudget();
+    if (bonusParticleBudget && !bonusBudgetSet && (now == 0 || now > bonusParticleBudget)) {
+        screenBudget = now;
+        bonusBudgetSet = true;
+        eng::ParticleSystem::setScreenParticleBudget(bonusParticleBudget);
+    }
     hSNode::auto_func(this, [this] { bonusFrame(); }, bonusLoopFunc);
+}
+
+void nodeflow::endBonusBudget() {
+    if (!bonusBudgetSet) return;
+    eng::ParticleSystem::setScreenParticleBudget(screenBudget);
+    bonusBudgetSet = false;
 }
 
 void nodeflow::bonusFrame() {
@@ -245,6 +259,7 @@ void nodeflow::bonusFrame() {
         } else {
             // Bonus time is over.
             bonusOver = true;
+            endBonusBudget();
             propUse = false;
             if (eng::Node* n = getChildByTag(carrierTag)) n->setVisible(false);
             if (bonusSound) hSNode::_stopmusic(bonusSound);

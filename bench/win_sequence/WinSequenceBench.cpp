@@ -2,9 +2,6 @@
 // (headless software, or opengl on an offscreen surface). A timed tool run: it prints one figure
 // per line as "key value" for scripts/bench.sh to tabulate.
 //
-// Before it, a lost level's end on the same board: the frames that open the out-of-moves offer and
-// the fail screen.
-//
 // The moment measured: a row of seven greens meets the level's only goal with 29 moves left; from
 // the release to the win screen's arrival every frame is timed — the BONUS banner, the bonus
 // passes turning pieces into specials and firing them with their particles, the celebration
@@ -15,6 +12,10 @@
 // frames, each with its round, its index from the release, its phase and frame of that phase, and
 // its time split into the step (actions, the board, particles moving), the engine's drawing, SDL's
 // filling and the present, with the live particles, the draw requests and the textures made in it.
+// --lost times a lost level's end on the same board instead: the frames that open the out-of-moves
+// offer and the fail screen. --bonus-budget sets the bonus loop's particle budget (0: the
+// screen's own), --screenshot-frame N saves frame N of the first round with --screenshot, so that
+// two budgets can be looked at side by side.
 #include "bench/ParticlesSideBySide.h"
 #include "board/h_rand.h"
 #include "board/nodefile.h"
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
     int rounds = 3;
     size_t slowest = 0;
     bool lostLevel = false;
+    int shotFrame = -1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--renderer") && i + 1 < argc) renderer = argv[++i];
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
@@ -210,8 +212,11 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--side-by-side") && i + 1 < argc) sidePath = argv[++i];
         else if (!std::strcmp(argv[i], "--slowest") && i + 1 < argc) slowest = size_t(std::max(0, std::atoi(argv[++i])));
         else if (!std::strcmp(argv[i], "--lost")) lostLevel = true;
+        else if (!std::strcmp(argv[i], "--screenshot-frame") && i + 1 < argc) shotFrame = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--bonus-budget") && i + 1 < argc)
+            nodeflow::bonusParticleBudget = size_t(std::max(0L, std::atol(argv[++i])));
         else {
-            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot BUSIEST.png] [--side-by-side MOST-PARTICLES.png] [--slowest N] [--lost]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--renderer software|opengl|opengles2] [--rounds N] [--screenshot BUSIEST.png] [--side-by-side MOST-PARTICLES.png] [--screenshot-frame N] [--slowest N] [--lost] [--bonus-budget PARTICLES]\n", argv[0]);
             return 2;
         }
     }
@@ -400,7 +405,7 @@ int main(int argc, char** argv) {
                 mostShown = eng::ParticleSystem::liveParticleCount();
                 sideBySide(sidePath);
             }
-            if (r == 0 && ms > worst && f->bonusShown && !shotPath.empty()) {
+            if (r == 0 && !shotPath.empty() && (shotFrame >= 0 ? n == shotFrame : ms > worst && f->bonusShown)) {
                 worst = ms;
                 app.saveScreenshot(shotPath);
             }
