@@ -55,10 +55,11 @@ def play_screen(build, renderer, rounds):
     return key_values(r.stdout)
 
 
-def win_sequence(build, rounds):
-    """The won level's end, software: the BONUS banner, the bonus passes, celebration and fireworks."""
+def win_sequence(build, rounds, extra=()):
+    """The won level's end, software: the BONUS banner, the bonus passes, celebration and fireworks
+    (with --lost: a lost level's out-of-moves offer and fail screen opening)."""
     exe = os.path.join(build, "bench", "bench_win_sequence")
-    r = subprocess.run(pinned([exe, "--renderer", "software", "--rounds", str(rounds)]), env=env_for(),
+    r = subprocess.run(pinned([exe, "--renderer", "software", "--rounds", str(rounds)] + list(extra)), env=env_for(),
                        capture_output=True, text=True)
     if r.returncode != 0:
         sys.stderr.write("BENCH: win sequence failed:\n%s" % r.stderr[-2000:])
@@ -146,6 +147,7 @@ def main():
     sw = play_screen(a.build, "software", a.rounds) if "software" in only else {}
     gl = play_screen(a.build, "opengl", a.rounds) if "opengl" in only else {}
     win = win_sequence(a.build, 3) if "win" in only else {}
+    lost = win_sequence(a.build, 1, ["--lost"]) if "win" in only else {}
     sp = sprites(a.build) if "sprites" in only else {}
     title = start_up(a.build, ["--screen", "title"]) if "startup" in only else (None, None)
     level = start_up(a.build, ["--level", "1"]) if "startup" in only else (None, None)
@@ -183,6 +185,10 @@ def main():
         None if wp99 is None else "%.1f / %.1f / %.1f ms; %d" % (win["win_p50_ms"], wp99, win["win_max_ms"],
                                                                win.get("win_peak_particles", 0)),
         "p99 <= 16.7 ms", wp99 is not None and wp99 <= 16.7)
+    fmax = g(lost, "fail_max_ms")
+    row("lost level, software: the frames opening the out-of-moves offer / the fail screen (worst of its slide)",
+        None if fmax is None else "%.1f / %.1f ms" % (lost["offer_open_ms"], fmax),
+        "<= 16.7 ms", fmax is not None and max(fmax, lost["offer_open_ms"]) <= 16.7)
     hitch = g(sw, "build_max_ms")
     row("level build hitch, software (worst intro frame, its index)",
         None if hitch is None else "%.1f ms (frame %d)" % (hitch, sw.get("build_max_frame", -1)),
