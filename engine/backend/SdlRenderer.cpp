@@ -289,11 +289,20 @@ void SdlRenderer::forgetTexture(SdlTexture* texture) {
 void SdlRenderer::setScreenSize(const Size& designSize, int pixelsWide, int pixelsHigh) {
     pixelsWide = std::max(1, pixelsWide);
     pixelsHigh = std::max(1, pixelsHigh);
-    const bool same = m_screen && pixelsWide == m_screenW && pixelsHigh == m_screenH;
+    const bool same = pixelsWide == m_screenW && pixelsHigh == m_screenH;
     m_designSize = designSize;
     m_screenW = pixelsWide;
     m_screenH = pixelsHigh;
-    if (!same) makeScreenTexture();
+    if (same) return;
+    // Made again at its next use, at the new size.
+    flush();
+    if (m_screen) SDL_DestroyTexture(m_screen);
+    m_screen = nullptr;
+}
+
+bool SdlRenderer::screenTexture() {
+    if (!m_screen) makeScreenTexture();
+    return m_screen != nullptr;
 }
 
 void SdlRenderer::makeScreenTexture() {
@@ -315,7 +324,7 @@ void SdlRenderer::makeScreenTexture() {
 
 void SdlRenderer::setDirectToWindow(bool direct, const SDL_Rect& dest) {
     flush();
-    m_direct = direct || !m_screen;
+    m_direct = direct || !screenTexture();
     m_directDest = dest;
 }
 
@@ -347,6 +356,8 @@ bool SdlRenderer::coversOutput(const SDL_Rect& r) const {
 
 void SdlRenderer::beginFrame(const Color4F& clearColor) {
     flush();
+    // Without it the frame goes to the window (or the software renderer's own surface).
+    if (!m_direct) screenTexture();
     m_lastStats = m_stats;
     m_stats = {};
     m_levels.clear();
@@ -992,7 +1003,8 @@ bool SdlRenderer::readTexturePixels(Texture* texture, Image& out) {
 
 bool SdlRenderer::readScreenPixels(Image& out) {
     flush();
-    if (m_direct && !m_surface && (!m_frameInBackBuffer || m_readRedrawn) && m_redraw && m_levels.empty() && m_screen) {
+    if (m_direct && !m_surface && (!m_frameInBackBuffer || m_readRedrawn) && m_redraw && m_levels.empty() &&
+        screenTexture()) {
         // The window's buffer no longer holds the frame (it was presented), or reads are to show
         // the screen texture's picture: draw the scene again, unchanged, into the screen texture
         // and read that.

@@ -142,6 +142,10 @@ private:
     };
 
     void makeScreenTexture();
+    // The texture frames are drawn into when they do not go straight to the window, made when
+    // first needed: a window drawn into directly has none (a window's worth of pixels), unless
+    // its picture is read back. False when it cannot be made (frames then go to the window).
+    bool screenTexture();
     // Counts that many more vertices and indices into the batch, making room when it is full.
     void growBatch(size_t vertices, size_t indices) {
         m_vertexCount += vertices;
