@@ -1,6 +1,7 @@
 // HTTP client on libcurl: one worker thread drives a multi handle; completions go to the main thread.
 #include "engine/services/HttpClient.h"
 
+#include "engine/services/CurlLibrary.h"
 #include "engine/services/MainThreadQueue.h"
 #include "engine/services/ServiceLog.h"
 
@@ -23,6 +24,10 @@ constexpr int kMaxRedirects = 5;
 
 HttpClient* g_instance = nullptr;
 
+// Set by the first client made whose library loaded; every curl handle comes from it.
+const CurlLibrary* g_curl = nullptr;
+const CurlLibrary& curl() { return *g_curl; }
+
 // One request on its way; owned by the worker from send() until its completion is queued.
 struct Transfer {
     HttpRequest request;
@@ -42,8 +47,8 @@ struct Transfer {
     char error[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+        if (easy) curl().easy_cleanup(easy);
+        if (headers) curl().slist_free_all(headers);
     }
 };
 
@@ -63,20 +68,20 @@ struct UrlParts {
 };
 
 bool parseUrl(const std::string& url, UrlParts& out) {
-    CURLU* u = curl_url();
+    CURLU* u = curl().url();
     if (!u) return false;
-    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    bool ok = curl().url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     char* scheme = nullptr;
     char* host = nullptr;
-    if (ok) ok = curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-                 curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    if (ok) ok = curl().url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                 curl().url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
     if (ok) {
         out.scheme = scheme;
         out.host = host;
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(u);
+    curl().free(scheme);
+    curl().free(host);
+    curl().url_cleanup(u);
     return ok;
 }
 
@@ -106,6 +111,7 @@ struct HttpClient::Impl {
     int requestTimeout = 90;
     size_t maxBytes = 4u << 20;
     std::string caFile;
+    std::string unavailable;  // why there is no worker (the library could not be loaded)
     // Shared with every queued completion; cleared by destroyInstance so that completions still in
     // the main-thread queue are dropped instead of called. Read and written on the main thread only.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -117,49 +123,49 @@ struct HttpClient::Impl {
 };
 
 bool HttpClient::Impl::start(Transfer& t) {
-    if (!t.easy) t.easy = curl_easy_init();
-    else curl_easy_reset(t.easy);
+    if (!t.easy) t.easy = curl().easy_init();
+    else curl().easy_reset(t.easy);
     if (!t.easy) return false;
     CURL* e = t.easy;
     t.body.clear();
     t.overCap = false;
     t.error[0] = '\0';
-    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are checked and followed here
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(e, CURLOPT_URL, t.url.c_str());
+    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are checked and followed here
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!t.caFile.empty()) {
-        curl_easy_setopt(e, CURLOPT_CAINFO, t.caFile.c_str());
-        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);  // the built-in directory would add the system's roots
+        curl().easy_setopt(e, CURLOPT_CAINFO, t.caFile.c_str());
+        curl().easy_setopt(e, CURLOPT_CAPATH, nullptr);  // the built-in directory would add the system's roots
     }
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(t.connectTimeout));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);  // fewer than 1 byte/s ...
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.readTimeout));  // ... for this long
+    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(t.connectTimeout));
+    curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);  // fewer than 1 byte/s ...
+    curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.readTimeout));  // ... for this long
     // What is left of the request's deadline; a redirect starts with less.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "linkgame");
+    curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
+    curl().easy_setopt(e, CURLOPT_USERAGENT, "linkgame");
     if (!t.headers) {
-        for (const std::string& h : t.request.headers) t.headers = curl_slist_append(t.headers, h.c_str());
-        t.headers = curl_slist_append(t.headers, "Expect:");  // small forms: no 100-continue round trip
+        for (const std::string& h : t.request.headers) t.headers = curl().slist_append(t.headers, h.c_str());
+        t.headers = curl().slist_append(t.headers, "Expect:");  // small forms: no 100-continue round trip
     }
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
     if (t.post) {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.body.size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t.request.body.c_str());
+        curl().easy_setopt(e, CURLOPT_POST, 1L);
+        curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.body.size()));
+        curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t.request.body.c_str());
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    return curl_multi_add_handle(multi, e) == CURLM_OK;
+    curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
+    return curl().multi_add_handle(multi, e) == CURLM_OK;
 }
 
 void HttpClient::Impl::deliver(std::unique_ptr<Transfer> t, HttpResponse response) {
@@ -174,7 +180,7 @@ void HttpClient::Impl::deliver(std::unique_ptr<Transfer> t, HttpResponse respons
 }
 
 void HttpClient::Impl::finish(CURL* easy, CURLcode code) {
-    curl_multi_remove_handle(multi, easy);
+    curl().multi_remove_handle(multi, easy);
     auto it = active.find(easy);
     if (it == active.end()) return;
     std::unique_ptr<Transfer> t = std::move(it->second);
@@ -182,12 +188,12 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode code) {
 
     HttpResponse response;
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.responseCode = status;
     if (code == CURLE_OK) {
         char* location = nullptr;
         const bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
-                              curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location;
+                              curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location;
         if (redirect) {
             const std::string target = location;
             std::string refusal = redirectRefusal(t->url, target);
@@ -219,9 +225,9 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode code) {
                    std::chrono::steady_clock::now() + std::chrono::milliseconds(100) >= t->deadline) {
             // (curl counts its time-out from its own start, a moment after the deadline's)
             response.errorBuffer = "no complete answer within the request's " + std::to_string(t->requestTimeout) +
-                                   " s (" + std::string(t->error[0] ? t->error : curl_easy_strerror(code)) + ")";
+                                   " s (" + std::string(t->error[0] ? t->error : curl().easy_strerror(code)) + ")";
         } else {
-            response.errorBuffer = t->error[0] ? t->error : curl_easy_strerror(code);
+            response.errorBuffer = t->error[0] ? t->error : curl().easy_strerror(code);
         }
     }
     if (!response.succeed)
@@ -248,15 +254,15 @@ void HttpClient::Impl::run() {
             }
         }
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl().multi_perform(multi, &running);
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* msg = curl().multi_info_read(multi, &queued)) {
             if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);  // woken early by send() and shutdown
+        curl().multi_poll(multi, nullptr, 0, 1000, nullptr);  // woken early by send() and shutdown
     }
     // Shutdown: whatever is still in flight is cancelled without a completion.
-    for (auto& [easy, t] : active) curl_multi_remove_handle(multi, easy);
+    for (auto& [easy, t] : active) curl().multi_remove_handle(multi, easy);
     active.clear();
 }
 
@@ -271,22 +277,40 @@ void HttpClient::destroyInstance() {
 }
 
 HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);  // reference counted by curl; paired in the destructor
-    m_impl->multi = curl_multi_init();
+    std::string error;
+    g_curl = CurlLibrary::get(&error);
+    if (!g_curl) {
+        // Every request fails (in a later frame, as any failure does) with the reason.
+        m_impl->unavailable = "HTTP is not available: " + error;
+        serviceLog("HTTP: %s\n", m_impl->unavailable.c_str());
+        return;
+    }
+    curl().global_init(CURL_GLOBAL_DEFAULT);  // reference counted by curl; paired in the destructor
+    m_impl->multi = curl().multi_init();
+    if (!m_impl->multi) {
+        curl().global_cleanup();
+        m_impl->unavailable = "HTTP is not available: no transfer handle could be made";
+        serviceLog("HTTP: %s\n", m_impl->unavailable.c_str());
+        return;
+    }
     m_impl->worker = std::thread([impl = m_impl.get()] { impl->run(); });
 }
 
 HttpClient::~HttpClient() {
+    if (!m_impl->worker.joinable()) {
+        *m_impl->alive = false;
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
         m_impl->stopping = true;
     }
-    curl_multi_wakeup(m_impl->multi);
+    curl().multi_wakeup(m_impl->multi);
     m_impl->worker.join();
     *m_impl->alive = false;
     m_impl->incoming.clear();
-    curl_multi_cleanup(m_impl->multi);
-    curl_global_cleanup();
+    curl().multi_cleanup(m_impl->multi);
+    curl().global_cleanup();
 }
 
 void HttpClient::send(HttpRequest request) {
@@ -300,11 +324,17 @@ void HttpClient::send(HttpRequest request) {
     t->maxBytes = m_impl->maxBytes;
     t->caFile = m_impl->caFile;
     t->request = std::move(request);
+    if (!m_impl->worker.joinable()) {
+        HttpResponse response;
+        response.errorBuffer = m_impl->unavailable.empty() ? "request could not be started" : m_impl->unavailable;
+        m_impl->deliver(std::move(t), std::move(response));
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
         m_impl->incoming.push_back(std::move(t));
     }
-    curl_multi_wakeup(m_impl->multi);
+    curl().multi_wakeup(m_impl->multi);
 }
 
 void HttpClient::setTimeoutForConnect(int seconds) { m_impl->connectTimeout = std::max(1, seconds); }

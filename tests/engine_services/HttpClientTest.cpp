@@ -1,18 +1,21 @@
 // HTTP client against a real server on loopback: form POST, delivery on the main thread only in a
 // later tick, status codes, the response cap, read and connect time-outs, redirects, shutdown in
-// flight, and https certificates checked against the trusted roots and the host name.
+// flight, https certificates checked against the trusted roots and the host name, and libcurl
+// loaded only with the first client.
 #include "engine/services/HttpClient.h"
 
 #include "LoopbackHttpServer.h"
 #include "LoopbackTlsServer.h"
 #include "TempDir.h"
 #include "engine/core/Scheduler.h"
+#include "engine/services/CurlLibrary.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -443,6 +446,22 @@ TEST_F(HttpClientTest, HttpsServersAreCheckedAgainstTheTrustedRootsAndTheHostNam
         }
     }
     EXPECT_EQ(goodServer.handshakes(), 1) << "only the trusted attempt may complete a handshake";
+}
+
+// A program that never makes a client never loads libcurl (nor the TLS and directory libraries
+// it brings): checked in a fresh run of this test program, where nothing else has made one.
+TEST(HttpClientLibrary, IsLoadedByTheFirstClientAndNotBefore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (eng::CurlLibrary::isLoaded()) std::_Exit(3);
+            HttpClient::getInstance();
+            const bool loaded = eng::CurlLibrary::isLoaded() && eng::CurlLibrary::get() != nullptr;
+            HttpClient::destroyInstance();
+            std::_Exit(loaded ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "exit 3: loaded before any client; exit 4: not loaded by the first client";
 }
 
 } // namespace
