@@ -323,3 +323,33 @@ TEST(LevelSet, CompilerWritesNothingOnAnError) {
     EXPECT_NE(run("frobnicate"), 0);
     fs::remove_all(dir);
 }
+
+// The level files are the levels' only source: the drafting aid writes a new level's file from a
+// board shape, and one that the compiler takes, but never writes over an existing one.
+TEST(LevelSet, DraftAidWritesOnlyNewLevelFiles) {
+    fs::path dir = scratch("draft");
+    for (const auto& e : fs::directory_iterator(fs::path(QZ_SOURCE_DIR) / "levels"))
+        if (e.path().extension() == ".txt") fs::copy_file(e.path(), dir / e.path().filename());
+    const std::string aid = std::string("python3 ") + QZ_SOURCE_DIR + "/tools/levelc/draft_level.py";
+    auto run = [&](const std::string& args) { return std::system((aid + " " + args + " 2>" + (dir / "err.log").string()).c_str()); };
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string designed = read(dir / "077.txt");
+    ASSERT_FALSE(designed.empty());
+    const std::string args = "--shape vase --colours yrgc --moves 21 --why 'a vase' --goal red 20 ";
+    EXPECT_NE(run(args + (dir / "077.txt").string()), 0);
+    EXPECT_EQ(read(dir / "077.txt"), designed);
+    EXPECT_NE(read(dir / "err.log").find("077.txt exists"), std::string::npos) << read(dir / "err.log");
+
+    fs::remove(dir / "077.txt");
+    ASSERT_EQ(run(args + (dir / "077.txt").string()), 0) << read(dir / "err.log");
+    const std::string drafted = read(dir / "077.txt");
+    EXPECT_EQ(drafted.substr(0, drafted.find('\n')), "# Level 77 - a vase");
+    std::vector<uint8_t> built;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(levelc::buildLevels(dir, built, errors)) << (errors.empty() ? "" : errors[0]);
+    EXPECT_NE(run("--shape nowhere " + (dir / "078.txt").string()), 0);
+    fs::remove_all(dir);
+}
