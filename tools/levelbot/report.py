@@ -2,7 +2,7 @@
 # The level report: plays every level with both bot players on the fast headless path (levelbot),
 # writes levels/REPORT.md (per level: win rates with 95 % intervals, moves left, unused moves,
 # score, stars, what is new; the summary per 15 levels and the difficulty rules checked) and the
-# curve as levels/difficulty.png, and draws every board into BUILD/sheets/levels.png.
+# curve as levels/difficulty.png, and draws every board into BUILD/sheets/levels.png and levels/boards.png.
 #
 # usage: tools/levelbot/report.py --build BUILD [--seeds 100] [--jobs 2] [--no-play] [--sheet-only]
 #   --no-play: use the games of the last run (BUILD/report-games.tsv)
@@ -10,6 +10,7 @@
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -108,6 +109,7 @@ def stats(games):
         "left": mean([g["left"] for g in won]),
         "unused": mean([g["left"] / float(g["moves"]) for g in won if 0 < g["moves"] < 188]),
         "score": mean([g["score"] for g in won]), "stars": mean([g["stars"] for g in won]),
+        "moves": max([g["moves"] for g in games] or [0]),
     }
 
 
@@ -290,45 +292,103 @@ def group_means(rate):
     return [sum(rate[n] for n in range(a, a + 15)) / 15.0 for a in range(1, 136, 15)]
 
 
+def teeth_and_gaps(rate, levels):
+    """The teeth after level 15 and the stretches of more than ten levels without one."""
+    teeth = [n for n in dips(rate, levels) if n > 15]
+    gaps, last = [], 15
+    for n in teeth + [136]:
+        if n - last > 10:
+            gaps.append((last, n if n < 136 else 135))
+        last = n
+    return teeth, gaps
+
+
+def mean_falls(m):
+    return m[0] >= 0.9 and 0.4 <= m[-1] <= 0.6 and all(m[i + 1] <= m[i] + 0.05 for i in range(len(m) - 1))
+
+
+# Which rules are drawn for which player. The human-like player stands for a person, so the curve
+# (its saw-tooth and its mean falling from about 95 % to about 50 %) is drawn for it alone. The
+# scripted player draws far longer chains than a person: a level it wins half the time is one a
+# person seldom wins, so its curve is shown beside the rules but is not one of them. The floor, the
+# neighbouring pairs, the unused moves and winnability say that a level is fair and not trivial
+# whoever plays it, and are drawn for both.
+NAMES = {"human": "human-like", "scripted": "scripted"}
+
+
 def checks(levels, st, lvs):
     out = []
-    names = {"human": "human-like", "scripted": "scripted"}
     rates = {p: {n: st[(n, p)]["rate"] for n in levels} for p in PLAYERS}
     early = [n for n in levels if n <= 15 and rates["human"][n] < 0.95]
     out.append(("levels 1-15 won >= 95 % by the human-like player", not early, "below: %s" % early if early else "all"))
     for p in PLAYERS:
         low = [n for n in levels if rates[p][n] < 0.2]
-        out.append(("no level below 20 %% (%s player)" % names[p], not low, "below: %s" % low if low else "none"))
+        out.append(("no level below 20 %% (%s player)" % NAMES[p], not low, "below: %s" % low if low else "none"))
     for p in PLAYERS:
         r = rates[p]
         jumps = [(n, n + 1, round(100 * abs(r[n] - r[n + 1]))) for n in levels if n + 1 in r and abs(r[n] - r[n + 1]) > 0.25]
-        out.append(("no neighbouring pair more than 25 points apart (%s)" % names[p], not jumps,
+        out.append(("no neighbouring pair more than 25 points apart (%s)" % NAMES[p], not jumps,
                     "%s" % jumps if jumps else "none"))
-    for p in PLAYERS:
-        # A harder level every five to ten: no stretch of more than ten levels after the first 15
-        # without a tooth.
-        teeth = [n for n in dips(rates[p], levels) if n > 15]
-        gaps, last = [], 15
-        for n in teeth + [136]:
-            if n - last > 10:
-                gaps.append((last, n if n < 136 else 135))
-            last = n
-        out.append(("a harder level every five to ten after level 15 (%s)" % names[p], not gaps,
-                    "longer stretches without one: %s" % gaps if gaps else "teeth at %s" % teeth))
-    for p in PLAYERS:
-        m = group_means(rates[p])
-        falls = m[0] >= 0.9 and 0.4 <= m[-1] <= 0.6 and all(m[i + 1] <= m[i] + 0.05 for i in range(len(m) - 1))
-        out.append(("the mean falls from about 95 %% to about 50 %%, per 15 levels (%s)" % names[p], falls,
-                    " ".join("%.0f" % (100 * x) for x in m)))
+    # A harder level every five to ten: no stretch of more than ten levels after the first 15
+    # without a tooth.
+    teeth, gaps = teeth_and_gaps(rates["human"], levels)
+    out.append(("a harder level every five to ten after level 15 (human-like)", not gaps,
+                "longer stretches without one: %s" % gaps if gaps else "teeth at %s" % teeth))
+    m = group_means(rates["human"])
+    out.append(("the mean falls from about 95 % to about 50 %, per 15 levels (human-like)", mean_falls(m),
+                " ".join("%.0f" % (100 * x) for x in m)))
     for p in PLAYERS:
         unused = [n for n in levels if n > 5 and st[(n, p)]["unused"] > 0.6]
-        out.append(("after level 5 no level won with more than 60 %% of its moves unused (%s)" % names[p], not unused,
+        out.append(("after level 5 no level won with more than 60 %% of its moves unused (%s)" % NAMES[p], not unused,
                     "%s" % unused if unused else "none"))
     unlimited = [n for n in levels if lvs[n]["moves"] > 187]
     out.append(("unlimited-move levels only where they serve a purpose", all(lvs[n]["why"] for n in unlimited),
                 "unlimited: %s" % unlimited if unlimited else "none has unlimited moves"))
-    never = [n for n in levels if st[(n, "human")]["wins"] + st[(n, "scripted")]["wins"] == 0]
-    out.append(("every level won by a player", not never, "never: %s" % never if never else "all"))
+    for p in PLAYERS:
+        never = [n for n in levels if st[(n, p)]["wins"] == 0]
+        out.append(("every level won by the %s player" % NAMES[p], not never, "never: %s" % never if never else "all"))
+    return out
+
+
+def scripted_curve(levels, st, games):
+    """The scripted player's curve beside the rules: its teeth and per-15 means, and what the
+    human-like player wins on the levels the scripted player finds hard."""
+    rates = {p: {n: st[(n, p)]["rate"] for n in levels} for p in PLAYERS}
+    teeth, gaps = teeth_and_gaps(rates["scripted"], levels)
+    m = group_means(rates["scripted"])
+    out = ["| the scripted player's curve | as the rule would have it | figures |", "|---|---|---|",
+           "| a harder level every five to ten after level 15 | %s | %s |" % (
+               "yes" if not gaps else "no", "longer stretches without one: %s; teeth at %s" % (gaps, teeth) if gaps else "teeth at %s" % teeth),
+           "| the mean falls from about 95 %% to about 50 %%, per 15 levels | %s | %s |" % (
+               "yes" if mean_falls(m) else "no", " ".join("%.0f" % (100 * x) for x in m))]
+    # What the human-like player would win where the scripted player wins half: the last 15 levels
+    # with moves taken away, k at a time, until the scripted player wins at most half of its games.
+    # The players' choices do not depend on the moves left, so with k moves fewer a game is won
+    # exactly when it was won with at least k to spare.
+    def trimmed(n, p, k):
+        g = games[(n, p)]
+        return sum(1 for x in g if x["won"] and x["left"] >= k) / float(len(g))
+    last = [n for n in levels if n > 120 and (n, "scripted") in games and (n, "human") in games]
+    cut = {}
+    for n in last:
+        for k in range(0, st[(n, "scripted")]["moves"] if "moves" in st[(n, "scripted")] else 0):
+            if trimmed(n, "scripted", k) <= 0.5:
+                cut[n] = (k, trimmed(n, "human", k))
+                break
+    if cut:
+        hm = [h for _, h in cut.values()]
+        out += ["", "Levels 121-135 with moves taken away until the scripted player wins at most half (a game is won with k "
+                    "moves fewer when it was won with at least k to spare; neither player's choice depends on the moves "
+                    "left): %s. The human-like player then wins %.0f %% on average, and %d of these %d levels fall under "
+                    "its 20 %% floor%s." % (
+                        ", ".join("%d (%d fewer: scripted %.0f %%, human-like %.0f %%)" % (n, k, 100 * trimmed(n, "scripted", k), 100 * h)
+                                  for n, (k, h) in sorted(cut.items())),
+                        100 * sum(hm) / len(hm), sum(1 for h in hm if h < 0.2), len(cut),
+                        ": so fewer moves cannot bring the scripted player's mean down to about half without breaking the "
+                        "human-like player's floor" if any(h < 0.2 for h in hm) else "")]
+    lows = sorted(levels, key=lambda n: rates["scripted"][n])[:5]
+    out += ["", "The scripted player's five hardest levels: %s." % ", ".join(
+        "%d (scripted %.0f %%, human-like %.0f %%)" % (n, 100 * rates["scripted"][n], 100 * rates["human"][n]) for n in lows)]
     return out
 
 
@@ -336,7 +396,7 @@ def summary(levels, st, lvs):
     """What the rules table says in words, and the levels the scripted player still wins with most of
     their moves to spare, with their goals and both players' figures."""
     failing = [name for name, ok, _ in checks(levels, st, lvs) if not ok]
-    out = ["Every rule holds for both players." if not failing else "Rules that do not hold: %s." % "; ".join(failing)]
+    out = ["Every rule holds." if not failing else "Rules that do not hold: %s." % "; ".join(failing)]
     spare = [n for n in levels if n > 5 and st[(n, "scripted")]["unused"] > 0.6]
     if spare:
         out += ["", "Levels the scripted player wins with more than 60 % of their moves unused:", "",
@@ -372,7 +432,9 @@ def main(argv):
     lvs = {n: read_level(n) for n in levels}
     sheet = os.path.join(build, "sheets", "levels.png")
     contact_sheet([lvs[n] for n in levels], sheet)
-    print("REPORT: %s" % sheet)
+    # The same sheet beside the report, so that a change of the boards shows in review.
+    shutil.copyfile(sheet, os.path.join(TOP, "levels", "boards.png"))
+    print("REPORT: %s and levels/boards.png" % sheet)
     if sheet_only:
         return
     if replay:
@@ -397,8 +459,8 @@ def main(argv):
           "and player: the human-like player (chains of at most six cells, chosen by the goals still open, "
           "with some chance) and the scripted player (the longest chain it can draw, colour-free pieces included, "
           "or the longest that makes a special piece an open goal asks for). Written by "
-          "`tools/levelbot/report.py`; the curve is `difficulty.png`, the boards are in the build's "
-          "`sheets/levels.png`." % seeds_seen, "",
+          "`tools/levelbot/report.py`; the curve is `difficulty.png`, every board is drawn in "
+          "`boards.png`." % seeds_seen, "",
           "Run: %s" % botline, ""]
     md += ["## Per 15 levels", "", "| levels | human-like won | scripted won |", "|---|---|---|"]
     for a in range(1, 136, 15):
@@ -406,10 +468,16 @@ def main(argv):
         hm = sum(st[(n, "human")]["rate"] for n in group) / 15.0
         sm = sum(st[(n, "scripted")]["rate"] for n in group) / 15.0
         md.append("| %d-%d | %.0f %% | %.0f %% |" % (a, a + 14, 100 * hm, 100 * sm))
-    md += ["", "## The difficulty rules", "", "| rule | holds | where |", "|---|---|---|"]
+    md += ["", "## The difficulty rules", "",
+           "The human-like player stands for a person, so the curve's shape (a harder level every five to ten) and "
+           "its mean falling from about 95 % to about 50 % are drawn for it alone. The scripted player draws far "
+           "longer chains than a person does: its curve is shown below the rules, not as one of them. The floor, the "
+           "neighbouring pairs, the unused moves and winnability are drawn for both players, since a level should "
+           "be fair and not trivial whoever plays it.", "", "| rule | holds | where |", "|---|---|---|"]
     for name, ok, where in checks(levels, st, lvs):
         md.append("| %s | %s | %s |" % (name, "yes" if ok else "NO", where))
     md += [""] + summary(levels, st, lvs)
+    md += ["", "### The scripted player's curve, beside the rules", ""] + scripted_curve(levels, st, res)
     md += ["", "## Every level", "",
            "Win rates with their 95 % (Wilson) intervals; moves left, unused share, score and stars are the means "
            "over the won games.", "",
