@@ -88,8 +88,9 @@ def sprites(build):
 
 
 def start_up(build, what, frames=30):
-    """Time from exec to the first frame shown, and peak resident memory, of the game itself
-    with the software renderer (in a window when there is a display)."""
+    """Time from exec to the first frame shown (and the shared libraries loaded by then), and peak
+    resident memory, of the game itself with the software renderer (in a window when there is a
+    display)."""
     exe = os.path.join(build, "host", "linkgame")
     cmd = pinned([exe] + what + ["--frames", str(frames), "--renderer", "software", "--size", "720x1280"])
     if not os.environ.get("DISPLAY"):
@@ -102,11 +103,14 @@ def start_up(build, what, frames=30):
         p.returncode = status
         err.seek(0)
         text = err.read().decode("utf-8", "replace")
-    first = None
+    first, libraries = None, None
     for line in text.splitlines():
         if line.startswith("FRAME: first frame shown at "):
-            first = (int(line.split()[5]) - start) / 1e6
-    return first, usage.ru_maxrss / 1024.0
+            words = line.split()
+            first = (int(words[5]) - start) / 1e6
+            if len(words) > 7 and words[7].isdigit():
+                libraries = int(words[7])
+    return first, usage.ru_maxrss / 1024.0, libraries
 
 
 def level_bot(build, levels, seeds, timeout):
@@ -149,8 +153,8 @@ def main():
     win = win_sequence(a.build, 3) if "win" in only else {}
     lost = win_sequence(a.build, 1, ["--lost"]) if "win" in only else {}
     sp = sprites(a.build) if "sprites" in only else {}
-    title = start_up(a.build, ["--screen", "title"]) if "startup" in only else (None, None)
-    level = start_up(a.build, ["--level", "1"]) if "startup" in only else (None, None)
+    title = start_up(a.build, ["--screen", "title"]) if "startup" in only else (None, None, None)
+    level = start_up(a.build, ["--level", "1"]) if "startup" in only else (None, None, None)
     bot_levels = a.bot_levels
     n_levels = 0
     for part in bot_levels.split(","):
@@ -217,9 +221,10 @@ def main():
         row("largest N at 60 fps, %s: engine / raw geometry" % label,
             None if not b else "%d / %d (%.2f)" % (b["engine_N"], b["raw_N"], b["ratio"]), "engine ~ raw",
             bool(b) and b["ratio"] >= 0.8)
-    for label, (first, rss) in (("title", title), ("level 1", level)):
-        row("first frame after exec, %s, software" % label, first, "<= 150 ms", first is not None and first <= 150,
-            " ms")
+    for label, (first, rss, libraries) in (("title", title), ("level 1", level)):
+        row("first frame after exec, %s, software (shared libraries loaded by then)" % label,
+            None if first is None else "%.1f ms (%s)" % (first, "?" if libraries is None else libraries),
+            "<= 150 ms", first is not None and first <= 150)
         row("peak RSS, %s, software" % label, rss, "<= 60 MB", rss is not None and rss <= 60, " MB")
     if bot is None:
         row("scripted player, levels x seeds per minute", None, "135 x 100 in <= 5 min", False)

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <link.h>
 
 namespace eng {
 
@@ -267,9 +268,23 @@ void SdlApp::pumpEvents() {
 
 namespace {
 
+// Shared libraries in the process (the program itself and the kernel's page of calls left out).
+int sharedLibraryCount() {
+    int n = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* count) {
+            if (info->dlpi_name && *info->dlpi_name && !std::strstr(info->dlpi_name, "linux-vdso"))
+                ++*static_cast<int*>(count);
+            return 0;
+        },
+        &n);
+    return n;
+}
+
 // Timed runs (scripts/bench.sh): with QZ_REPORT_FIRST_FRAME set, the moment the first frame was
 // shown (presented in a window, drawn headless) goes to standard error as nanoseconds of the
-// system clock, to be set against the moment the program was started.
+// system clock, to be set against the moment the program was started, with the number of shared
+// libraries loaded by then.
 void reportFirstFrame() {
     static bool done = false;
     if (done) return;
@@ -278,7 +293,8 @@ void reportFirstFrame() {
     if (!want || !*want) return;
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
-    std::fprintf(stderr, "FRAME: first frame shown at %lld ns\n", static_cast<long long>(t.tv_sec) * 1000000000ll + t.tv_nsec);
+    std::fprintf(stderr, "FRAME: first frame shown at %lld ns, %d shared libraries loaded\n",
+                 static_cast<long long>(t.tv_sec) * 1000000000ll + t.tv_nsec, sharedLibraryCount());
 }
 
 } // namespace
