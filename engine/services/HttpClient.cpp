@@ -98,11 +98,13 @@ std::string redirectRefusal(const std::string& from, const std::string& to) {
 } // namespace
 
 struct HttpClient::Impl {
-    CURLM* multi = nullptr;
+    CURLM* multi = nullptr;  // set by the worker, before `ready`
     std::thread worker;
     std::mutex mutex;
+    std::condition_variable changed;                  // incoming or stopping, while not ready
     std::deque<std::unique_ptr<Transfer>> incoming;   // guarded by mutex
     bool stopping = false;                            // guarded by mutex
+    bool ready = false;                               // guarded by mutex: library loaded, multi made
     // Worker-only state.
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
     // Main-thread-only settings.
@@ -111,12 +113,15 @@ struct HttpClient::Impl {
     int requestTimeout = 90;
     size_t maxBytes = 4u << 20;
     std::string caFile;
-    std::string unavailable;  // why there is no worker (the library could not be loaded)
     // Shared with every queued completion; cleared by destroyInstance so that completions still in
     // the main-thread queue are dropped instead of called. Read and written on the main thread only.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     void run();
+    // Loads the library and makes the multi handle (false: `why` says what failed).
+    bool open(std::string& why);
+    // Without the library: every request fails with `why` until the client goes.
+    void refuseAll(const std::string& why);
     bool start(Transfer& t);
     void finish(CURL* easy, CURLcode code);
     void deliver(std::unique_ptr<Transfer> t, HttpResponse response);
@@ -235,7 +240,54 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode code) {
     deliver(std::move(t), std::move(response));
 }
 
+bool HttpClient::Impl::open(std::string& why) {
+    // On the worker: loading the library and what it needs takes several milliseconds, which
+    // the main thread's frame does not have.
+    std::string error;
+    g_curl = CurlLibrary::get(&error);
+    if (!g_curl) {
+        why = "HTTP is not available: " + error;
+        return false;
+    }
+    curl().global_init(CURL_GLOBAL_DEFAULT);  // reference counted by curl; paired in the destructor
+    multi = curl().multi_init();
+    if (!multi) {
+        curl().global_cleanup();
+        why = "HTTP is not available: no transfer handle could be made";
+        return false;
+    }
+    return true;
+}
+
+void HttpClient::Impl::refuseAll(const std::string& why) {
+    serviceLog("HTTP: %s\n", why.c_str());
+    for (;;) {
+        std::deque<std::unique_ptr<Transfer>> fresh;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return stopping || !incoming.empty(); });
+            if (stopping) return;
+            fresh.swap(incoming);
+        }
+        for (auto& t : fresh) {
+            HttpResponse response;
+            response.errorBuffer = why;
+            deliver(std::move(t), std::move(response));
+        }
+    }
+}
+
 void HttpClient::Impl::run() {
+    std::string why;
+    const bool opened = open(why);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ready = opened;
+    }
+    if (!opened) {
+        refuseAll(why);
+        return;
+    }
     for (;;) {
         std::deque<std::unique_ptr<Transfer>> fresh;
         {
@@ -277,40 +329,26 @@ void HttpClient::destroyInstance() {
 }
 
 HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) {
-    std::string error;
-    g_curl = CurlLibrary::get(&error);
-    if (!g_curl) {
-        // Every request fails (in a later frame, as any failure does) with the reason.
-        m_impl->unavailable = "HTTP is not available: " + error;
-        serviceLog("HTTP: %s\n", m_impl->unavailable.c_str());
-        return;
-    }
-    curl().global_init(CURL_GLOBAL_DEFAULT);  // reference counted by curl; paired in the destructor
-    m_impl->multi = curl().multi_init();
-    if (!m_impl->multi) {
-        curl().global_cleanup();
-        m_impl->unavailable = "HTTP is not available: no transfer handle could be made";
-        serviceLog("HTTP: %s\n", m_impl->unavailable.c_str());
-        return;
-    }
     m_impl->worker = std::thread([impl = m_impl.get()] { impl->run(); });
 }
 
 HttpClient::~HttpClient() {
-    if (!m_impl->worker.joinable()) {
-        *m_impl->alive = false;
-        return;
-    }
+    bool ready = false;
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
         m_impl->stopping = true;
+        ready = m_impl->ready;
     }
-    curl().multi_wakeup(m_impl->multi);
+    m_impl->changed.notify_all();
+    if (ready) curl().multi_wakeup(m_impl->multi);
     m_impl->worker.join();
     *m_impl->alive = false;
     m_impl->incoming.clear();
-    curl().multi_cleanup(m_impl->multi);
-    curl().global_cleanup();
+    // The worker has finished: whether it opened the library no longer changes.
+    if (m_impl->ready) {
+        curl().multi_cleanup(m_impl->multi);
+        curl().global_cleanup();
+    }
 }
 
 void HttpClient::send(HttpRequest request) {
@@ -324,17 +362,15 @@ void HttpClient::send(HttpRequest request) {
     t->maxBytes = m_impl->maxBytes;
     t->caFile = m_impl->caFile;
     t->request = std::move(request);
-    if (!m_impl->worker.joinable()) {
-        HttpResponse response;
-        response.errorBuffer = m_impl->unavailable.empty() ? "request could not be started" : m_impl->unavailable;
-        m_impl->deliver(std::move(t), std::move(response));
-        return;
-    }
+    bool ready = false;
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
         m_impl->incoming.push_back(std::move(t));
+        ready = m_impl->ready;
     }
-    curl().multi_wakeup(m_impl->multi);
+    // Before the worker is ready it takes the queue as it starts (or refuses it).
+    m_impl->changed.notify_all();
+    if (ready) curl().multi_wakeup(m_impl->multi);
 }
 
 void HttpClient::setTimeoutForConnect(int seconds) { m_impl->connectTimeout = std::max(1, seconds); }

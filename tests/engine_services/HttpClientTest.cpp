@@ -449,16 +449,17 @@ TEST_F(HttpClientTest, HttpsServersAreCheckedAgainstTheTrustedRootsAndTheHostNam
 }
 
 // A program that never makes a client never loads libcurl (nor the TLS and directory libraries
-// it brings): checked in a fresh run of this test program, where nothing else has made one.
+// it brings): checked in a fresh run of this test program, where nothing else has made one. The
+// first client's worker loads it (off the main thread) before it takes any request; once the
+// client has gone, its worker has done so.
 TEST(HttpClientLibrary, IsLoadedByTheFirstClientAndNotBefore) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             if (eng::CurlLibrary::isLoaded()) std::_Exit(3);
             HttpClient::getInstance();
-            const bool loaded = eng::CurlLibrary::isLoaded() && eng::CurlLibrary::get() != nullptr;
             HttpClient::destroyInstance();
-            std::_Exit(loaded ? 0 : 4);
+            std::_Exit(eng::CurlLibrary::isLoaded() ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "")
         << "exit 3: loaded before any client; exit 4: not loaded by the first client";
