@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 using __vesk__::hSNode;
 
@@ -48,6 +49,28 @@ nodeflow* nodeflow::create() {
 
 // Leaving during the bonus loop (the window closed, a test's end) gives the screen its budget back.
 nodeflow::~nodeflow() { endBonusBudget(); }
+
+// ---- the end screens' sheets ----------------------------------------------------------------------
+
+namespace {
+
+// Each name stands for the sheet that holds it, or for itself when no sheet does.
+std::vector<std::string> sheetFiles(std::initializer_list<const char*> names) {
+    std::vector<std::string> files;
+    for (const char* name : names) {
+        std::string file = qz_gateGetFileForPng1(name);
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
+    }
+    return files;
+}
+
+} // namespace
+
+std::vector<std::string> nodeflow::winPictureFiles() { return sheetFiles({"fonts/e-64.png", "p2-02.png", "p16-01.png", "p16-13.png"}); }
+
+std::vector<std::string> nodeflow::offerPictureFiles() { return sheetFiles({"p17-03.png", "fonts/e-128.png"}); }
+
+std::vector<std::string> nodeflow::failPictureFiles() { return sheetFiles({"p2-02.png", "p16-08.png", "fonts/e-64.png"}); }
 
 // ---- dialogs ---------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "play/nodemove.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class EmptyMenu;
@@ -64,6 +65,13 @@ public:
     void game_pause() override;
     void prop_call_addr(int kind) override;
     void move_call_addr() override;
+
+    // The picture files of the end screens' sheets, decoded on the texture cache's workers ahead of
+    // the screens: the win screen's while the bonus time plays, the out-of-moves offer's once few
+    // moves are left, the fail screen's from the moment the moves run out.
+    static std::vector<std::string> winPictureFiles();
+    static std::vector<std::string> offerPictureFiles();
+    static std::vector<std::string> failPictureFiles();
 
     // ---- the win sequence ----------------------------------------------------------------------
     void create_over_call();

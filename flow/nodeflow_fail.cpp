@@ -32,26 +32,14 @@ constexpr const char* kPanel = "p2-02.png1";
 constexpr const char* kOffer = "p17-03.png1";
 constexpr int countdownTag = 0x5F18;
 
-// Sheets decoded on the texture cache's workers ahead of the screen that shows them, so that the
-// frame that opens it finds them made; each name stands for the sheet that holds it.
-void prefetchSheets(std::initializer_list<const char*> names) {
-    std::vector<std::string> files;
-    for (const char* name : names) {
-        std::string file = qz_gateGetFileForPng1(name);
-        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
-    }
-    eng::TextureCache::getInstance()->prefetch(files);
-}
-
-// The fail screen's (its plate and panel, the hearts and the retry button, the level's number),
-// from the moment the moves run out, while the offer stands.
-void prefetchFailPictures() { prefetchSheets({"p2-02.png", "p16-08.png", "fonts/e-64.png"}); }
-
-// The out-of-moves offer's (its panel and buttons, the countdown's large digits), once few moves
-// are left: the moves of a chain and its fall leave the workers the time.
+// The fail screen's sheets (its plate and panel, the hearts and the retry button, the level's
+// number) decode while the offer stands; the offer's own (its panel and buttons, the countdown's
+// large digits) once few moves are left: the moves of a chain and its fall leave the workers the
+// time.
+void prefetchFailPictures() { eng::TextureCache::getInstance()->prefetch(nodeflow::failPictureFiles()); }
 constexpr int offerPrefetchMoves = 3;
 constexpr int offerPrefetchFunc = 35918921;
-void prefetchOfferPictures() { prefetchSheets({"p17-03.png", "fonts/e-128.png"}); }
+void prefetchOfferPictures() { eng::TextureCache::getInstance()->prefetch(nodeflow::offerPictureFiles()); }
 
 } // namespace
 

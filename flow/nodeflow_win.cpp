@@ -51,25 +51,6 @@ QZParticle* effect(const char* file) {
     return p;
 }
 
-// The sheets of the win screen's pictures, decoded on the texture cache's worker while the bonus
-// time plays (seconds before the screen opens): building the screen then finds them made instead
-// of decoding them in that frame, a stall a player sees. Each name stands for the sheet that holds
-// it, or for itself when no sheet does.
-void prefetchWinPictures() {
-    static const char* const pictures[] = {"p2-02.png", "p16-01.png", "p16-13.png"};
-    std::vector<std::string> files = {"fonts/e-64.png"};
-    for (const char* name : pictures) {
-        const std::string atlas = qz_gateGetPlistForPng1(name);
-        if (atlas.empty() || atlas == QZ_GATE_STANDALONE_ATLAS) {
-            files.push_back(name);
-            continue;
-        }
-        const size_t dot = atlas.rfind('.');
-        files.push_back((dot == std::string::npos ? atlas : atlas.substr(0, dot)) + ".png");
-    }
-    eng::TextureCache::getInstance()->prefetch(files);
-}
-
 // A picture of the level dialog placed relative to the panel.
 template <class N>
 N* placed(N* node, eng::Node* panel, const char* name) {
@@ -89,7 +70,8 @@ void nodeflow::game_overd(bool win) {
         return;
     }
     hSNode::raiseLockTime(1.0f);
-    prefetchWinPictures();
+    // The win screen's sheets decode while the bonus time plays, seconds before the screen opens.
+    eng::TextureCache::getInstance()->prefetch(winPictureFiles());
     if (moves >= flowrules::unlimitedMoves) {
         create_over_call();
         return;

@@ -112,6 +112,16 @@ TEST_F(OutOfMoves, AFingerDownWhenTheOfferOpensLeavesNoChainBehind) {
     EXPECT_EQ(flow()->moves, 4);
 }
 
+// The offer's and the fail screen's sheets are decoded while the moves run low and the offer
+// stands, not in the frames that open them.
+TEST_F(OutOfMoves, TheOfferAndFailScreensSheetsAreDecodedAheadOfThem) {
+    runOut();
+    EXPECT_EQ(picturesNotAhead(flow()->offerLayer, nodeflow::offerPictureFiles()), std::vector<std::string>{});
+    press(flow()->offerGiveUpButton);
+    ASSERT_TRUE(until([&] { return flow()->lost && flow()->overLayer; }, 2));
+    EXPECT_EQ(picturesNotAhead(flow()->overLayer, nodeflow::failPictureFiles()), std::vector<std::string>{});
+}
+
 TEST(FlowRules, PricesRewardsAndPasses) {
     EXPECT_EQ(flowrules::movesPrice(0, 0), 10);
     EXPECT_EQ(flowrules::movesPrice(134, 0), 36);

@@ -5,7 +5,10 @@
 #include "tests/play_scene/PlaySceneFixture.h"
 #include "tests/qzos_ui/UiTestSupport.h"
 
+#include "engine/core/Label.h"
+#include "engine/core/Sprite.h"
 #include "engine/core/SpriteFrameCache.h"
+#include "engine/core/TextureCache.h"
 #include "engine/services/UserDefault.h"
 #include "flow/LevelFlow.h"
 #include "flow/nodeflow.h"
@@ -17,6 +20,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace flowtest {
 
@@ -86,6 +92,33 @@ protected:
         untilSettled();
         drag({{0, 0}, {1, 0}, {2, 0}});
         driver->step();
+    }
+
+    // The picture files shown under `node` that are neither among `ahead` nor among the play
+    // screen's own (decoded while the tip shows): each would be decoded in the frame that opens
+    // the screen. Sprites by their texture's file, bitmap-font labels by their font's page.
+    static std::vector<std::string> picturesNotAhead(eng::Node* node, std::vector<std::string> ahead) {
+        for (const std::string& f : nodemove::pictureFiles()) ahead.push_back(f);
+        auto known = [&](const std::string& key) {
+            return std::any_of(ahead.begin(), ahead.end(), [&](const std::string& f) {
+                return key.size() >= f.size() && key.compare(key.size() - f.size(), f.size(), f) == 0;
+            });
+        };
+        std::vector<std::string> late;
+        auto note = [&](const std::string& key) {
+            if (!key.empty() && !known(key) && std::find(late.begin(), late.end(), key) == late.end()) late.push_back(key);
+        };
+        std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
+            if (auto* s = dynamic_cast<eng::Sprite*>(n); s && s->getTexture())
+                note(eng::TextureCache::getInstance()->getTextureFilePath(s->getTexture()));
+            if (auto* l = dynamic_cast<eng::Label*>(n); l && !l->getBMFontFilePath().empty()) {
+                const std::string fnt = l->getBMFontFilePath();
+                note(fnt.substr(0, fnt.rfind('.')) + ".png");
+            }
+            for (eng::Node* child : n->getChildren()) walk(child);
+        };
+        if (node) walk(node);
+        return late;
     }
 
     uitest::TempDir saveDir;

@@ -4,6 +4,7 @@
 #include "tests/flow/FlowFixture.h"
 
 #include "board/nodecont.h"
+#include "engine/core/ParticleSystem.h"
 #include "qzos/ui/QZMenu.h"
 
 namespace {
@@ -42,6 +43,44 @@ TEST_F(WinSequence, BonusPassesFollowTheMovesLeft) {
         EXPECT_EQ(flow()->bonusPasses, c.passes);
         EXPECT_EQ(flow()->moves, 0);
     }
+}
+
+TEST_F(WinSequence, TheWinScreensSheetsAreDecodedAheadOfIt) {
+    winWith(5);
+    EXPECT_EQ(picturesNotAhead(flow()->overLayer, nodeflow::winPictureFiles()), std::vector<std::string>{});
+}
+
+// The bonus loop thins the particles of the specials it fires, and only while it fires them: the
+// screen's own budget comes back when it ends or when the scene goes mid-loop; a screen already
+// held to fewer stays so.
+TEST_F(WinSequence, TheBonusLoopsParticleBudgetHoldsOnlyWhileItFires) {
+    const size_t bonus = nodeflow::bonusParticleBudget;
+    ASSERT_GT(bonus, 0u);
+    struct Case {
+        size_t screen, during;
+        bool leaveMidLoop;
+    };
+    for (const Case& c : {Case{eng::ParticleSystem::kDefaultScreenBudget, bonus, false}, Case{0, bonus, false},
+                          Case{bonus / 2, bonus / 2, false}, Case{eng::ParticleSystem::kDefaultScreenBudget, bonus, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.screen << (c.leaveMidLoop ? " left mid-loop" : ""));
+        TearDown();
+        SetUp();
+        eng::ParticleSystem::setScreenParticleBudget(c.screen);
+        start(greens(19));
+        untilBegun();
+        chainRowZero();
+        ASSERT_TRUE(until([&] { return !flow()->bonusPasses.empty(); }, 20)) << "no bonus pass";
+        EXPECT_EQ(eng::ParticleSystem::screenParticleBudget(), c.during);
+        if (c.leaveMidLoop) {
+            TearDown();
+            EXPECT_EQ(eng::ParticleSystem::screenParticleBudget(), c.screen);
+            SetUp();
+        } else {
+            ASSERT_TRUE(until([&] { return flow()->won && flow()->overLayer; }, 60)) << "no win screen";
+            EXPECT_EQ(eng::ParticleSystem::screenParticleBudget(), c.screen);
+        }
+    }
+    eng::ParticleSystem::setScreenParticleBudget(eng::ParticleSystem::kDefaultScreenBudget);
 }
 
 TEST_F(WinSequence, NoMoveLimitShowsNoBannerAndConvertsNothing) {
