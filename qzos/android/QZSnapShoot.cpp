@@ -3,6 +3,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/core/GraphicsDevice.h"
 #include "engine/core/RenderTexture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TextureCache.h"
@@ -61,12 +62,17 @@ eng::Image* qz_snapShootImage(bool half, bool)
         __QZLOG2("SNAPSHOT: no view to read; empty picture\n");
         return eng::Image::create();
     }
-    // Draw the running scene into a target the size of the visible area, then bring that to the
-    // frame's pixel size.
+    // What the screen shows: the device's last finished frame where it keeps one. A press on a
+    // share button arrives between frames, and drawing the scene into a target there has crashed
+    // the software renderer inside SDL; the frame read back is the same picture.
     eng::Image* frame = nullptr;
+    if (auto* shown = eng::Image::create(); eng::GraphicsDevice::current().readScreenPixels(*shown) && !shown->isEmpty())
+        frame = shown;
+    // Otherwise draw the running scene into a target the size of the visible area. Either is then
+    // brought to the frame's pixel size.
     eng::Scene* scene = director->getRunningScene();
     const eng::Rect visible = view->getVisibleRect();
-    if (scene && visible.size.width >= 1 && visible.size.height >= 1) {
+    if (!frame && scene && visible.size.width >= 1 && visible.size.height >= 1) {
         if (eng::RenderTexture* rt = eng::RenderTexture::create(int(visible.size.width), int(visible.size.height))) {
             rt->setViewportOrigin(visible.origin);
             rt->beginWithClear(0, 0, 0, 1);

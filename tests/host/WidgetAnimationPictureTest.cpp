@@ -89,32 +89,23 @@ TEST(WidgetAnimationPicture, TheMapAndTheWalkingThenWavingSkeleton)
     app.step(22);  // a quarter into the walk: hips up, legs apart
     expectGolden(app, "widget_animation_walk_software.png");
 
-    // The framework's screenshot of the same frame at half size: upright, and block by block the
-    // same picture (the scene is drawn again into a target, so edges may move by a pixel: compare
-    // the means of 8 x 8 blocks with those of the screen's 16 x 16 blocks).
+    // The framework's screenshot of the same frame at half size: the frame the screen shows (not
+    // the scene drawn again), upright, each pixel the rounded-up mean of its 2 x 2 block.
     eng::Image screen;
     ASSERT_TRUE(app.renderer()->readScreenPixels(screen));
     eng::Image* half = qz_snapShootImage(true, false);
     ASSERT_EQ(half->getWidth(), 360);
     ASSERT_EQ(half->getHeight(), 640);
-    auto mean = [](const eng::Image& img, int x0, int y0, int n, int channel) {
-        int sum = 0;
-        for (int y = y0; y < y0 + n; ++y)
-            for (int x = x0; x < x0 + n; ++x) {
-                const auto p = img.pixelAt(x, y);
-                sum += channel == 0 ? p.r : channel == 1 ? p.g : p.b;
-            }
-        return sum / (n * n);
-    };
-    size_t far = 0, blocks = 0;
-    for (int by = 0; by < 640 / 8; ++by)
-        for (int bx = 0; bx < 360 / 8; ++bx, ++blocks)
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(mean(*half, bx * 8, by * 8, 8, c) - mean(screen, bx * 16, by * 16, 16, c)) > 12) {
-                    ++far;
-                    break;
-                }
-    EXPECT_LE(far, blocks / 50) << far << " of " << blocks << " blocks of the half-size screenshot differ";
+    size_t differ = 0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 360; ++x) {
+            const auto a = screen.pixelAt(2 * x, 2 * y), b = screen.pixelAt(2 * x + 1, 2 * y);
+            const auto c = screen.pixelAt(2 * x, 2 * y + 1), d = screen.pixelAt(2 * x + 1, 2 * y + 1);
+            const auto h = half->pixelAt(x, y);
+            auto avg = [](int p, int q, int r, int s) { return (p + q + r + s + 2) >> 2; };
+            if (h.r != avg(a.r, b.r, c.r, d.r) || h.g != avg(a.g, b.g, c.g, d.g) || h.b != avg(a.b, b.b, c.b, d.b)) ++differ;
+        }
+    EXPECT_EQ(differ, 0u) << differ << " pixels of the half-size screenshot are not the shown frame's";
     QZSprite* sprite = qz_snapShootSprite(true);
     ASSERT_NE(sprite, nullptr);
     EXPECT_FLOAT_EQ(sprite->getScale(), 2) << "spans the visible width";
