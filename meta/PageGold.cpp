@@ -30,11 +30,17 @@ const char* const kAmountKey = "Shop\xB0\xDA\xCC\xAF" "fnt";  // Shop摆摊fnt
 const char* const kPriceKey = "Shop\xBC\xDB\xB8\xF1" "fnt";   // Shop价格fnt
 constexpr float kRemoveAfter = 0.5f;
 
+// What a pack's button says while the store has told no price (none reached this device yet, or
+// a store that sells nothing): a blank button would not say it buys anything.
+const char* const kNoPriceText = "BUY";
+
 // The price slot as text for a label: at most 63 bytes, UTF-8 from the store, GBK for the label.
 std::string priceLabelText(int pack)
 {
     const char* slot = PageData::getInstance()->priceText[pack];
-    return qz_utf8ToGbk(std::string(slot, strnlen(slot, PageDataBlob::priceSlotSize - 1)));
+    const size_t n = strnlen(slot, PageDataBlob::priceSlotSize - 1);
+    if (n == 0) return kNoPriceText;
+    return qz_utf8ToGbk(std::string(slot, n));
 }
 
 } // namespace

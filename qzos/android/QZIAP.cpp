@@ -80,7 +80,9 @@ void QZIapDesktopStore::purchase(const std::string& productId, QZIAPDelegate* de
     if (!m_developer) {
         __QZLOG2("IAP: purchase of %s refused: this desktop build has no store\n", productId.c_str());
         QZDesktopDialog::show(REFUSAL_TITLE, REFUSAL_TEXT, {{"OK", nullptr}});
-        refuse(productId, delegate);
+        // The notice says why; a failure's "try later" on top of it would be a second dialog
+        // with advice that cannot help here.
+        delegate->iapOnPurchaseCancel(productId);
         return;
     }
     if (QZ_IAP_PURCHASE_DEBUG == 2) {

@@ -151,6 +151,18 @@ TEST_F(ShopTest, PricesDeliveredWhileBuildingShowOnThePage)
     EXPECT_FALSE(PageData::getInstance()->isSavePending());  // stored with the next save
 }
 
+// A store that tells no price (the desktop sells nothing; a phone whose answer comes later): the
+// buttons say what they do, and nothing is stored in the price slots.
+TEST_F(ShopTest, WithoutAPriceFromTheStoreThePacksSayBuy)
+{
+    service.price = "";
+    PageGold* page = open();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(PageData::getInstance()->priceText[i], "");
+        EXPECT_EQ(page->prices[size_t(i)]->getString(), "BUY");
+    }
+}
+
 TEST_F(ShopTest, ALongPriceIsCutTo63BytesOnACharacterBoundary)
 {
     const std::string euro = "\xE2\x82\xAC";  // three bytes
@@ -223,7 +235,8 @@ TEST_F(ShopTest, OpensOverTheMapDisplayFromItsGoldButton)
 }
 
 // The desktop's own store behind the real page: a developer build asks in a dialog of the game and
-// credits only after "Buy"; "Cancel" and a release build's refusal credit nothing.
+// credits only after "Buy"; "Cancel" and a release build's refusal credit nothing, and the refusal
+// shows only the store's own notice.
 TEST_F(ShopTest, DesktopStoreCreditsOnlyWhatThePlayerConfirms)
 {
     struct Case {
@@ -235,7 +248,7 @@ TEST_F(ShopTest, DesktopStoreCreditsOnlyWhatThePlayerConfirms)
     const Case cases[] = {
         {true, QZIapDesktopStore::BUY, 1000 + 320, "|Thank you."},
         {true, QZIapDesktopStore::CANCEL, 1000, "|Purchase failed, Please try later."},
-        {false, "", 1000, "|Purchase failed, Please try later."},
+        {false, "", 1000, nullptr},  // the store's notice only: no second dialog
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -262,8 +275,12 @@ TEST_F(ShopTest, DesktopStoreCreditsOnlyWhatThePlayerConfirms)
         }
         EXPECT_EQ(QZDesktopDialog::current(), nullptr);
         EXPECT_EQ(PageData::getInstance()->gold, c.goldAfter);
-        ASSERT_FALSE(platform.boxes.empty());
-        EXPECT_EQ(platform.boxes.back(), c.lastMessage);
+        if (c.lastMessage) {
+            ASSERT_FALSE(platform.boxes.empty());
+            EXPECT_EQ(platform.boxes.back(), c.lastMessage);
+        } else {
+            EXPECT_TRUE(platform.boxes.empty()) << platform.boxes.back();
+        }
         // The amounts follow a credit that arrived after the press returned.
         const int room = PageData::goldCap - c.goldAfter;
         EXPECT_EQ(page->amounts[3]->getString(), room < 2400 ? qz_format("x%d", room) : "x2400");

@@ -115,7 +115,7 @@ TEST_F(IapTest, TheDesktopStoreNeverReportsAPurchaseItDidNotAsk)
     } cases[] = {
         {true, 0, {"cancel 0001_04", "failed"}, {"0001_04=FREE", "info ok"}},
         {true, 2, {"cancel 0001_04", "failed"}, {"0001_04=FREE", "info ok"}},
-        {false, 0, {"cancel 0001_04", "failed"}, {"info failed"}},
+        {false, 0, {"cancel 0001_04"}, {"info failed"}},
     };
     for (const Case& c : cases) {
         QZIapDesktopStore store(c.developer);
