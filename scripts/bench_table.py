@@ -191,7 +191,9 @@ def main():
         "p99 <= 16.7 ms", wp99 is not None and wp99 <= 16.7)
     fmax = g(lost, "fail_max_ms")
     row("lost level, software: the frames opening the out-of-moves offer / the fail screen (worst of its slide)",
-        None if fmax is None else "%.1f / %.1f ms" % (lost["offer_open_ms"], fmax),
+        None if fmax is None else "%.1f / %.1f ms (CPU %.1f / %.1f)" % (lost["offer_open_ms"], fmax,
+                                                                       lost.get("offer_open_cpu_ms", 0),
+                                                                       lost.get("fail_open_cpu_ms", 0)),
         "<= 16.7 ms", fmax is not None and max(fmax, lost["offer_open_ms"]) <= 16.7)
     hitch = g(sw, "build_max_ms")
     row("level build hitch, software (worst intro frame, its index)",

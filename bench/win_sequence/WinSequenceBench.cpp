@@ -45,6 +45,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -284,6 +285,9 @@ int main(int argc, char** argv) {
             const size_t now = eng::TextureCache::getInstance()->getTextureCount();
             split.texturesMade = now > textures ? now - textures : 0;
         }
+        // A lost level is played at the window's pace, so that the texture cache's workers have
+        // the time they have in a game (the offer's prefetch, the moves of a chain and its fall).
+        if (lostLevel) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         return ms(t0, t1);
     };
     auto touch = [](int phase, const hPos& p) {
@@ -334,23 +338,30 @@ int main(int argc, char** argv) {
     };
 
     // With --lost, a lost level instead, in a process of its own so that no end screen's sheet is
-    // a texture yet (as at a player's first loss): the frame that opens the out-of-moves offer; a
-    // second of the offer standing, then GIVE UP and the frames until the fail screen has slid in
-    // (its opening frame holds the press); the slowest of those.
+    // a texture yet (as at a player's first loss), its frames at 60 a second: the frame that opens
+    // the out-of-moves offer; a second of the offer standing, then GIVE UP and the frames until
+    // the fail screen has slid in (its opening frame holds the press); the slowest of those.
     if (lostLevel) {
-        double offerOpenMs = 0, failOpenMs = 0, failMaxMs = 0;
+        // Wall time, and this thread's CPU time beside it (a busy machine's waits for a core left out).
+        double offerOpenMs = 0, offerOpenCpu = 0, failOpenMs = 0, failOpenCpu = 0, failMaxMs = 0;
         nodeflow* f = playRow(kFailIndex, 299);
         if (!f) return 1;
         touch(2, {6, 4});
-        for (int n = 0; n < 600 && !f->offerLayer; ++n) offerOpenMs = frame();
+        for (int n = 0; n < 600 && !f->offerLayer; ++n) {
+            offerOpenMs = frame();
+            offerOpenCpu = lastCpu;
+        }
         if (!f->offerLayer) {
             std::fprintf(stderr, "BENCH: the out-of-moves offer never opened\n");
             return 1;
         }
         for (int n = 0; n < 60; ++n) frame();
         const auto t0 = Clock::now();
+        const double c0 = threadMs();
         f->offerRefuse();
-        failOpenMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() + frame();
+        const double pressWall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), pressCpu = threadMs() - c0;
+        failOpenMs = pressWall + frame();
+        failOpenCpu = pressCpu + lastCpu;
         failMaxMs = failOpenMs;
         for (int n = 0; n < 40; ++n) failMaxMs = std::max(failMaxMs, frame());
         if (!f->lost || !f->overLayer) {
@@ -358,7 +369,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         print("offer_open_ms", offerOpenMs);
+        print("offer_open_cpu_ms", offerOpenCpu);
         print("fail_open_ms", failOpenMs);
+        print("fail_open_cpu_ms", failOpenCpu);
         print("fail_max_ms", failMaxMs);
         return finish();
     }
