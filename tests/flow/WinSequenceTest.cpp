@@ -56,6 +56,10 @@ TEST_F(WinSequence, TheWinScreensSheetsAreDecodedAheadOfIt) {
 TEST_F(WinSequence, TheBonusLoopsParticleBudgetHoldsOnlyWhileItFires) {
     const size_t bonus = nodeflow::bonusParticleBudget;
     ASSERT_GT(bonus, 0u);
+    // The screen's budget set back for the tests after this one, however this one ends.
+    struct Restore {
+        ~Restore() { eng::ParticleSystem::setScreenParticleBudget(eng::ParticleSystem::kDefaultScreenBudget); }
+    } restore;
     struct Case {
         size_t screen, during;
         bool leaveMidLoop;
@@ -80,7 +84,6 @@ TEST_F(WinSequence, TheBonusLoopsParticleBudgetHoldsOnlyWhileItFires) {
             EXPECT_EQ(eng::ParticleSystem::screenParticleBudget(), c.screen);
         }
     }
-    eng::ParticleSystem::setScreenParticleBudget(eng::ParticleSystem::kDefaultScreenBudget);
 }
 
 TEST_F(WinSequence, NoMoveLimitShowsNoBannerAndConvertsNothing) {
