@@ -29,6 +29,13 @@
 
 using __vesk__::hSNode;
 
+namespace {
+
+// Units a price keeps clear of its button's right end.
+constexpr float kPriceMargin = 18.0f;
+
+} // namespace
+
 void __makecallaction(eng::Node* node, unsigned flags, float delay) { PageFx::entry(node, flags, delay); }
 
 nodemove* makeFlowScene();
@@ -304,6 +311,12 @@ void nodeflow::prop_call_addr(int kind) {
         pl->setAnchorPoint({0.0f, 0.5f});
         pl->setPosition(__vesk__::ccp_by_ccs(buy, 0.5f));
         pl->modifyByINI("Game\xB2\xBD\xCA\xFD\xD7\xEA\xCA\xAF" "fnt");  // Game步数钻石fnt
+        {
+            // A three-digit price (many moves bought in one level) is narrowed to end on the button.
+            const float room = buy->getContentSize().width - kPriceMargin - pl->getPositionX();
+            const float wide = pl->getContentSize().width * pl->getScaleX();
+            if (wide > room && room > 0.0f) pl->setScale(pl->getScaleX() * room / wide);
+        }
         pl->setColor(d->masonry >= price ? eng::Color3B{0, 255, 0} : eng::Color3B{255, 0, 0});
         buy->addChild(pl, 1);
         buy->setMenuCallback([this, close, buy, price](eng::Ref*) {

@@ -102,6 +102,8 @@ void nodeflow::game_moves() {
     offerNumber = 10;
     offerCount = QZLabel::createWithBMFont("fonts/e-128.fnt", "10");
     offerCount->setPosition(offerLayer->getContentSize().width / 2, mason->getPositionY() + 20.0f);
+    // Its digits are as tall as the panel's band is deep: the layout file centres them on the band.
+    offerCount->modifyByINI("Fail\xB5\xB9\xBC\xC6\xCA\xB1" "fnt");  // Fail倒计时fnt
     offerLayer->addChild(offerCount, 10);
     offerLayer->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.3f), eng::CallFunc::create([this] { offerTick(); }),

@@ -44,6 +44,10 @@ namespace {
 constexpr const char* kPanel = "p2-02.png1";
 constexpr const char* kFont32 = "fonts/e-32.fnt";
 constexpr const char* kFont64 = "fonts/e-64.fnt";
+// The highest z of the bonus time's figures and effects on the scene.
+constexpr int kBonusTopZ = 67;
+// The moves card's dark box is this much narrower than the card (with a little air).
+constexpr float kMovesBoxInset = 48.0f;
 
 QZParticle* effect(const char* file) {
     QZParticle* p = QZParticle::create(file);
@@ -80,6 +84,16 @@ void nodeflow::game_overd(bool win) {
     moves += 2;
     movesLabel->setNumber(flowrules::unlimitedMoves);
     movesLabel->setString("BONUS");
+    {
+        // The word is wider than any count: narrowed to stay inside the card's dark box.
+        const float box = movesPanel->getContentSize().width - kMovesBoxInset;
+        const float wide = movesLabel->getContentSize().width * movesLabel->getScaleX();
+        if (wide > box && wide > 0.0f) {
+            const float f = box / wide;
+            movesLabel->setScaleX(movesLabel->getScaleX() * f);
+            movesLabel->setScaleY(movesLabel->getScaleY() * f);
+        }
+    }
     movesShown = flowrules::unlimitedMoves;
     {
         auto& ids = __vesk__::hPermutation<0, 9>::getInstance();
@@ -340,6 +354,13 @@ void nodeflow::create_over_true() {
     winResult = flowrules::recordWin(*d, leve, winScore, winStars, target);
     if (winResult.unlocked) LevelFlow::isudlock = true;
     won = true;
+
+    // What the bonus time put over the scene (the hopping figures, its sparks, the fireworks) goes
+    // behind the win screen's dimmer, in its own order: in front of it, the figures hopped across
+    // the panel's lower edge.
+    const std::vector<eng::Node*> above(getChildren().begin(), getChildren().end());
+    for (eng::Node* c : above)
+        if (const int z = c->getLocalZOrder(); z > dimmerZ && z <= kBonusTopZ) reorderChild(c, z - (kBonusTopZ - dimmerZ + 1));
 
     overLayer = openDialog(overDim, false);
     overLayer->setPosition(0.0f, slide);

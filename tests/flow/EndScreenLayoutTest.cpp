@@ -1,19 +1,11 @@
 // Where the end screens put their parts, on the headless driver with the built pictures: the win
 // plate's numbers on bare plate beside its printed words for scores of any width, the masonry
 // reward flying in clear of the share buttons, the out-of-moves offer's countdown and masonry on
-// its panel, and the fail plate listing the goals still open.
+// the band of its panel, and the fail plate listing the goals still open.
 #include "tests/flow/FlowFixture.h"
 
-#include "engine/backend/SdlImageIO.h"
-#include "engine/core/Image.h"
-#include "engine/math/AffineTransform.h"
 #include "qzos/ui/QZLabel.h"
 #include "qzos/ui/QZMenu.h"
-
-#include <fstream>
-#include <iterator>
-#include <regex>
-#include <sstream>
 
 namespace {
 
@@ -22,34 +14,6 @@ using namespace flowtest;
 const char* const kGreens =
     "2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n"
     "2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n";
-
-eng::Rect worldBox(const eng::Node* n) {
-    const eng::Size s = n->getContentSize();
-    return n->getNodeToWorldTransform().applyToRect({0.0f, 0.0f, s.width, s.height});
-}
-
-// The picture `frame` as packed into the built atlas `atlas`, top row first.
-bool framePicture(const std::string& atlas, const std::string& frame, eng::Image& out) {
-    const std::string dir = std::string(QZ_BINARY_DIR) + "/res/atlas/";
-    std::ifstream plist(dir + atlas + ".plist");
-    std::ifstream png(dir + atlas + ".png", std::ios::binary);
-    if (!plist || !png) return false;
-    std::stringstream text;
-    text << plist.rdbuf();
-    const std::string body = text.str();
-    const std::regex entry("<key>" + frame + "</key>\\s*<dict>\\s*<key>frame</key>\\s*<string>\\{\\{(\\d+),(\\d+)\\},\\{(\\d+),(\\d+)\\}\\}</string>"
-                           "\\s*<key>offset</key>\\s*<string>[^<]*</string>\\s*<key>rotated</key>\\s*<false/>");
-    std::smatch m;
-    if (!std::regex_search(body, m, entry)) return false;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
-    eng::Image sheet;
-    if (!eng::sdlDecodeImage(bytes.data(), bytes.size(), sheet)) return false;
-    const int x = std::stoi(m[1]), y = std::stoi(m[2]), w = std::stoi(m[3]), h = std::stoi(m[4]);
-    out.initWithSize(w, h);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) out.setPixel(i, j, sheet.pixelAt(x + i, y + j));
-    return true;
-}
 
 // Pixels inside `box` (plate space, y up) that differ from the plate's bare fill of their row. The
 // plate is shaded from top to bottom only, so its bare fill in a row is what it shows near its
@@ -122,11 +86,6 @@ TEST_F(EndScreens, RewardGemFliesInClearOfTheShareButtons) {
 
 namespace {
 
-bool inside(const eng::Rect& inner, const eng::Rect& outer) {
-    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
-           inner.maxY() <= outer.maxY();
-}
-
 class LosingScreens : public FlowTest {
 protected:
     // One move, a green goal the chain cannot meet and a yellow one that stays untouched.
@@ -144,10 +103,33 @@ TEST_F(LosingScreens, OfferCountdownAndMasonryStandOnItsPanel) {
     nodeflow* f = flow();
     ASSERT_NE(f->offerPanel, nullptr);
     const eng::Rect panel = worldBox(f->offerPanel);
+    // The band the countdown and the pill stand on, by its fill on the panel's picture (shaded from
+    // a light peach at its top to (255, 214, 160) at its bottom): the run of it through the pill's
+    // middle row, and the run of it up and down the column just inside its left end.
+    eng::Image picture;
+    ASSERT_TRUE(framePicture("p17", "p17-03.png", picture));
+    auto fill = [&](int x, int y) {
+        const eng::Image::RGBA p = picture.pixelAt(x, y);
+        return p.a > 250 && p.r >= 250 && p.g >= 211 && p.g <= 233 && p.b >= 157 && p.b <= 201 && p.g - p.b >= 30;
+    };
+    const eng::Rect pill = worldBox(f->offerMasonryButton);
+    const float scale = picture.getWidth() / panel.size.width;
+    const int row = int((panel.maxY() - (pill.minY() + pill.maxY()) / 2) * scale), column = 30;
+    ASSERT_TRUE(fill(column, row)) << "no band behind the masonry pill";
+    int left = column, right = column, top = row, bottom = row;
+    while (left > 0 && fill(left - 1, row)) --left;
+    while (right + 1 < picture.getWidth() && fill(right + 1, row)) ++right;
+    while (top > 0 && fill(column, top - 1)) --top;
+    while (bottom + 1 < picture.getHeight() && fill(column, bottom + 1)) ++bottom;
+    const eng::Rect band{panel.minX() + left / scale, panel.maxY() - (bottom + 1) / scale, (right - left + 1) / scale,
+                         (bottom - top + 1) / scale};
+    ASSERT_GT(band.size.height, 100.0f) << "no band on the offer's panel";
     for (const char* shown : {"10", "9"}) {
         SCOPED_TRACE(shown);
         f->offerCount->setString(shown);
         const eng::Rect count = worldBox(f->offerCount), mason = worldBox(f->offerMasonryButton);
+        EXPECT_TRUE(inside(inkBox(f->offerCount), band)) << "the countdown's digits cross the band's edge";
+        EXPECT_TRUE(inside(mason, band)) << "the masonry pill leaves the band";
         EXPECT_TRUE(inside(count, panel)) << "the countdown is off the panel";
         EXPECT_TRUE(inside(mason, panel)) << "the masonry pill is off the panel";
         EXPECT_FALSE(count.intersectsRect(mason));

@@ -5,10 +5,13 @@
 #include "tests/play_scene/PlaySceneFixture.h"
 #include "tests/qzos_ui/UiTestSupport.h"
 
+#include "engine/backend/SdlImageIO.h"
+#include "engine/core/Image.h"
 #include "engine/core/Label.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/SpriteFrameCache.h"
 #include "engine/core/TextureCache.h"
+#include "engine/math/AffineTransform.h"
 #include "engine/services/UserDefault.h"
 #include "flow/LevelFlow.h"
 #include "flow/nodeflow.h"
@@ -20,13 +23,79 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace flowtest {
 
 using namespace playtest;
+
+inline eng::Rect worldBox(const eng::Node* n) {
+    const eng::Size s = n->getContentSize();
+    return n->getNodeToWorldTransform().applyToRect({0.0f, 0.0f, s.width, s.height});
+}
+
+// The drawn glyphs of a bitmap-font label, in world space (its box also holds the advance and
+// the line's room above and below the digits).
+inline eng::Rect inkBox(const eng::Label* l) {
+    eng::Rect r;
+    bool any = false;
+    for (const eng::Label::Glyph& g : l->getGlyphs()) {
+        if (g.rect.size.width <= 0.0f) continue;
+        const eng::Rect w = l->getNodeToWorldTransform().applyToRect(g.rect);
+        r = any ? r.unionWithRect(w) : w;
+        any = true;
+    }
+    return r;
+}
+
+inline bool inside(const eng::Rect& inner, const eng::Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+// The picture `frame` as packed into the built atlas `atlas`, top row first.
+inline bool framePicture(const std::string& atlas, const std::string& frame, eng::Image& out) {
+    const std::string dir = std::string(QZ_BINARY_DIR) + "/res/atlas/";
+    std::ifstream plist(dir + atlas + ".plist");
+    std::ifstream png(dir + atlas + ".png", std::ios::binary);
+    if (!plist || !png) return false;
+    std::stringstream text;
+    text << plist.rdbuf();
+    const std::string body = text.str();
+    const std::regex entry("<key>" + frame + "</key>\\s*<dict>\\s*<key>frame</key>\\s*<string>\\{\\{(\\d+),(\\d+)\\},\\{(\\d+),(\\d+)\\}\\}</string>"
+                           "\\s*<key>offset</key>\\s*<string>[^<]*</string>\\s*<key>rotated</key>\\s*<false/>");
+    std::smatch m;
+    if (!std::regex_search(body, m, entry)) return false;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+    eng::Image sheet;
+    if (!eng::sdlDecodeImage(bytes.data(), bytes.size(), sheet)) return false;
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]), w = std::stoi(m[3]), h = std::stoi(m[4]);
+    out.initWithSize(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) out.setPixel(i, j, sheet.pixelAt(x + i, y + j));
+    return true;
+}
+
+// The world box of the pixels of `picture` (shown by `node` at its size) that `pick` selects;
+// empty when none does.
+template <class Pick>
+eng::Rect pixelsBox(const eng::Image& picture, const eng::Node* node, Pick pick) {
+    int x0 = picture.getWidth(), x1 = -1, y0 = picture.getHeight(), y1 = -1;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (pick(picture.pixelAt(x, y))) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (x1 < 0) return {};
+    const eng::Size s = node->getContentSize();
+    const float sx = s.width / float(picture.getWidth()), sy = s.height / float(picture.getHeight());
+    const eng::Rect local{x0 * sx, (picture.getHeight() - 1 - y1) * sy, (x1 - x0 + 1) * sx, (y1 - y0 + 1) * sy};
+    return node->getNodeToWorldTransform().applyToRect(local);
+}
 
 class FlowTest : public PlaySceneTest {
 protected:

@@ -1,10 +1,14 @@
 // The end of a won level on the headless driver: the BONUS banner and the bonus passes by the moves
-// left, a level without a move limit, the win screen's stored results and reward, the share
-// counter, the way on to the map and the last level's next button.
+// left, what of the bonus time shows once the win screen opens, a level without a move limit, the
+// win screen's stored results and reward, the share counter, the way on to the map and the last
+// level's next button.
 #include "tests/flow/FlowFixture.h"
 
 #include "board/nodecont.h"
 #include "engine/core/ParticleSystem.h"
+#include "meta/shared/EmptyMenu.h"
+#include "meta/shared/NumLabel.h"
+#include "play/nodeoversprite.h"
 #include "qzos/ui/QZMenu.h"
 
 namespace {
@@ -91,6 +95,37 @@ TEST_F(WinSequence, NoMoveLimitShowsNoBannerAndConvertsNothing) {
     EXPECT_FALSE(flow()->bonusShown);
     EXPECT_TRUE(flow()->bonusPasses.empty());
     EXPECT_EQ(flow()->getChildByTag(nodeflow::bonusBannerTag), nullptr);
+}
+
+TEST_F(WinSequence, BonusTimeStaysOnThePlayScreenAndLeavesTheWinScreenClear) {
+    start(greens(10), 20);
+    untilBegun();
+    chainRowZero();
+    ASSERT_TRUE(until([&] { return flow()->getChildByTag(nodeflow::bonusBannerTag) != nullptr; }, 10)) << "no banner";
+    nodeflow* f = flow();
+    // The word on the moves card stays inside the card's dark box (20 units in from either side).
+    ASSERT_EQ(f->movesLabel->getString(), "BONUS");
+    const eng::Rect card = worldBox(f->movesPanel);
+    const eng::Rect word = inkBox(f->movesLabel);
+    EXPECT_GE(word.minX(), card.minX() + 20.0f) << "BONUS runs over the card's edge";
+    EXPECT_LE(word.maxX(), card.maxX() - 20.0f) << "BONUS runs over the card's edge";
+    EXPECT_GT(f->getChildByTag(nodeflow::bonusBannerTag)->getLocalZOrder(), f->boardNode->getLocalZOrder());
+    // The win screen opens with nothing of the bonus time in front of its dimmer: the banner is
+    // gone, the figures hop behind the panel, the sparks and fireworks fall behind it.
+    ASSERT_TRUE(until([&] { return f->won && f->overLayer; }, 60)) << "no win screen";
+    for (int frame = 0; frame < 3 * 60; frame += 30) {
+        SCOPED_TRACE(frame);
+        const eng::Node* banner = f->getChildByTag(nodeflow::bonusBannerTag);
+        EXPECT_TRUE(!banner || !banner->isVisible());
+        int figures = 0;
+        for (const eng::Node* c : f->getChildren()) {
+            if (c == f->overLayer || c == f->overDim || c == f->noticeButton) continue;
+            if (dynamic_cast<const nodeoversprite*>(c)) ++figures;
+            EXPECT_LT(c->getLocalZOrder(), nodeflow::dimmerZ) << "a part of the bonus time is drawn over the win screen";
+        }
+        EXPECT_GE(figures, 4) << "the four figures (and the passes' carrier) stay, behind the dimmer";
+        driver->step(30);
+    }
 }
 
 TEST_F(WinSequence, StoresUnlockBestValuesAndRewardOnceAndSaves) {

@@ -1,0 +1,154 @@
+// The buy buttons of the play scene's purchase dialogs and of the out-of-moves offer as a player
+// sees them, on the headless driver with the built pictures: every price stands on its button right
+// of the button's gem at each width it takes (the boosters' prices, two- and three-digit prices of
+// five moves), and the dialogs' buttons leave the lines printed on their panels readable.
+#include "tests/flow/FlowFixture.h"
+
+#include "qzos/ui/QZLabel.h"
+#include "qzos/ui/QZMenu.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace flowtest;
+
+const char* const kGreens =
+    "2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n"
+    "2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n2 2 2 2 2 2 2\n";
+
+// Level index 40 (no lesson) offers the hammer, booster 0.
+constexpr int kLevel = 40;
+
+QZLabel* labelOf(eng::Node* button) {
+    for (eng::Node* c : button->getChildren())
+        if (auto* l = dynamic_cast<QZLabel*>(c)) return l;
+    return nullptr;
+}
+
+// The gem drawn on a green buy button: its blue pixels.
+bool gemPixel(eng::Image::RGBA p) { return p.a > 200 && p.b > p.g + 30 && p.b > p.r + 30; }
+
+// Dark print on a light panel (its lines of text, the outlines of its pictures), away from the
+// panel's own border.
+int printUnder(const eng::Image& panel, const eng::Node* panelNode, const eng::Rect& box) {
+    const eng::Rect p = worldBox(panelNode);
+    const float sx = panel.getWidth() / p.size.width, sy = panel.getHeight() / p.size.height;
+    constexpr int border = 24;
+    int n = 0;
+    for (int y = border; y < panel.getHeight() - border; ++y)
+        for (int x = border; x < panel.getWidth() - border; ++x) {
+            const float wx = p.minX() + (x + 0.5f) / sx, wy = p.maxY() - (y + 0.5f) / sy;
+            if (!box.containsPoint({wx, wy})) continue;
+            const eng::Image::RGBA c = panel.pixelAt(x, y);
+            if (c.a > 200 && std::max({c.r, c.g, c.b}) < 120) ++n;
+        }
+    return n;
+}
+
+class BuyButtons : public FlowTest {
+protected:
+    void startLevel(int stock) {
+        data->masonry = 400;
+        nodemove::propStock(0) = stock;
+        start(levelSource("moves 20\ncolours green\ngoal green 60", kGreens), kLevel);
+        untilBegun();
+        untilSettled();
+        driver->step(4);  // the booster bar has caught up with the stock
+    }
+    // The price on `button` starts right of the gem drawn on the button's picture and ends on the
+    // button.
+    void expectClearOfGem(QZMenu* button, const char* atlas, const char* frame) {
+        ASSERT_NE(button, nullptr);
+        QZLabel* price = labelOf(button);
+        ASSERT_NE(price, nullptr);
+        SCOPED_TRACE(frame + std::string(" showing ") + price->getString());
+        eng::Image picture;
+        ASSERT_TRUE(framePicture(atlas, frame, picture));
+        const eng::Rect gem = pixelsBox(picture, button, gemPixel);
+        ASSERT_GT(gem.size.width, 20.0f) << "no gem on the button's picture";
+        const eng::Rect ink = inkBox(price), body = worldBox(button);
+        EXPECT_GE(ink.minX(), gem.maxX() + 2.0f) << "the price is drawn over the gem";
+        EXPECT_LE(ink.maxX(), body.maxX() - 12.0f) << "the price runs onto the button's rounded end";
+        EXPECT_GE(ink.minY(), body.minY());
+        EXPECT_LE(ink.maxY(), body.maxY());
+    }
+};
+
+TEST_F(BuyButtons, BoosterPricesStandRightOfTheGem) {
+    startLevel(0);
+    nodeflow* f = flow();
+    press(f->propBuy[0]);
+    driver->stepSeconds(1.0f);  // the buttons have come in
+    ASSERT_TRUE(f->buyPanel->isVisible()) << "no purchase panel";
+    auto* buy = dynamic_cast<QZMenu*>(f->buyPanel->getChildren().back());
+    ASSERT_NE(buy, nullptr);
+    for (int price : nodeflow::propPrices) {
+        labelOf(buy)->setString(std::to_string(price));
+        expectClearOfGem(buy, "p7", "p7-03.png");
+    }
+}
+
+TEST_F(BuyButtons, FiveMovesPricesStandRightOfTheGemInPlayAndInTheOffer) {
+    // Moves bought before in this level raise the price: two digits, then three.
+    for (int bought : {0, 400}) {
+        SCOPED_TRACE(bought);
+        TearDown();
+        SetUp();
+        startLevel(3);
+        flow()->addMoves = bought;
+        const int price = flowrules::movesPrice(kLevel, bought);
+        ASSERT_EQ(std::to_string(price).size(), bought ? 3u : 2u);
+        flow()->move_call_addr();
+        driver->stepSeconds(1.0f);
+        ASSERT_NE(flow()->buyLayer, nullptr) << "no five-moves dialog";
+        auto* buy = dynamic_cast<QZMenu*>(flow()->buyLayer->getChildren().back());
+        ASSERT_NE(buy, nullptr);
+        ASSERT_EQ(labelOf(buy)->getString(), std::to_string(price));
+        expectClearOfGem(buy, "p8", "p8-05.png");
+        // The same price on the out-of-moves offer.
+        flow()->game_moves();
+        driver->stepSeconds(0.6f);
+        ASSERT_NE(flow()->offerBuyButton, nullptr);
+        ASSERT_EQ(labelOf(flow()->offerBuyButton)->getString(), std::to_string(price));
+        expectClearOfGem(flow()->offerBuyButton, "p17", "p17-05.png");
+    }
+}
+
+// The panel's picture first, then its close button (on the corner by design), the masonry pill and
+// the buy button; the pill and the buy button stand clear of the print.
+void expectPrintClear(const std::vector<eng::Node*>& dialog, const char* atlas, const char* frame) {
+    SCOPED_TRACE(frame);
+    std::vector<eng::Node*> parts;
+    for (eng::Node* c : dialog)
+        if (c->isVisible()) parts.push_back(c);
+    ASSERT_EQ(parts.size(), 4u) << "panel, close, masonry and buy";
+    eng::Image picture;
+    ASSERT_TRUE(framePicture(atlas, frame, picture));
+    eng::Node* panel = parts[0];
+    ASSERT_GT(printUnder(picture, panel, worldBox(panel)), 1000) << "no print found on the panel";
+    for (size_t i = 2; i < parts.size(); ++i) {
+        EXPECT_TRUE(inside(worldBox(parts[i]), worldBox(panel))) << "part " << i << " leaves the panel";
+        EXPECT_EQ(printUnder(picture, panel, worldBox(parts[i])), 0) << "part " << i << " covers the panel's print";
+    }
+}
+
+TEST_F(BuyButtons, DialogButtonsLeaveThePanelsPrintReadable) {
+    startLevel(0);
+    nodeflow* f = flow();
+    press(f->propBuy[0]);
+    driver->stepSeconds(1.0f);
+    ASSERT_TRUE(f->buyPanel->isVisible());
+    expectPrintClear(f->buyPanel->getChildren(), "p7", "p7-04.png");
+    press(f->buyPanel->getChildren()[1]);  // close
+    driver->stepSeconds(1.0f);
+    ASSERT_FALSE(f->buyPanel->isVisible());
+
+    f->move_call_addr();
+    driver->stepSeconds(1.0f);
+    ASSERT_NE(f->buyLayer, nullptr);
+    expectPrintClear(f->buyLayer->getChildren(), "p8", "p8-04.png");
+}
+
+} // namespace
