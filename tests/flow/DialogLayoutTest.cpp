@@ -1,7 +1,8 @@
-// The buy buttons of the play scene's purchase dialogs and of the out-of-moves offer as a player
-// sees them, on the headless driver with the built pictures: every price stands on its button right
-// of the button's gem at each width it takes (the boosters' prices, two- and three-digit prices of
-// five moves), and the dialogs' buttons leave the lines printed on their panels readable.
+// The play scene's dialogs as a player sees them, on the headless driver with the built pictures:
+// every price stands on its buy button right of the button's gem at each width it takes (the
+// boosters' prices, two- and three-digit prices of five moves, in play and in the out-of-moves
+// offer), and the buttons of the purchase dialogs and of the pause menu's confirmations leave the
+// lines printed on their panels readable.
 #include "tests/flow/FlowFixture.h"
 
 #include "qzos/ui/QZLabel.h"
@@ -47,7 +48,7 @@ int printUnder(const eng::Image& panel, const eng::Node* panelNode, const eng::R
     return n;
 }
 
-class BuyButtons : public FlowTest {
+class DialogLayout : public FlowTest {
 protected:
     void startLevel(int stock) {
         data->masonry = 400;
@@ -76,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(BuyButtons, BoosterPricesStandRightOfTheGem) {
+TEST_F(DialogLayout, BoosterPricesStandRightOfTheGem) {
     startLevel(0);
     nodeflow* f = flow();
     press(f->propBuy[0]);
@@ -90,7 +91,7 @@ TEST_F(BuyButtons, BoosterPricesStandRightOfTheGem) {
     }
 }
 
-TEST_F(BuyButtons, FiveMovesPricesStandRightOfTheGemInPlayAndInTheOffer) {
+TEST_F(DialogLayout, FiveMovesPricesStandRightOfTheGemInPlayAndInTheOffer) {
     // Moves bought before in this level raise the price: two digits, then three.
     for (int bought : {0, 400}) {
         SCOPED_TRACE(bought);
@@ -116,31 +117,35 @@ TEST_F(BuyButtons, FiveMovesPricesStandRightOfTheGemInPlayAndInTheOffer) {
     }
 }
 
-// The panel's picture first, then its close button (on the corner by design), the masonry pill and
-// the buy button; the pill and the buy button stand clear of the print.
-void expectPrintClear(const std::vector<eng::Node*>& dialog, const char* atlas, const char* frame) {
+// The buttons `over` stand on the panel and leave its print readable.
+void expectPrintClear(eng::Node* panel, const std::vector<eng::Node*>& over, const char* atlas, const char* frame) {
     SCOPED_TRACE(frame);
+    eng::Image picture;
+    ASSERT_TRUE(framePicture(atlas, frame, picture));
+    ASSERT_GT(printUnder(picture, panel, worldBox(panel)), 1000) << "no print found on the panel";
+    for (size_t i = 0; i < over.size(); ++i) {
+        EXPECT_TRUE(inside(worldBox(over[i]), worldBox(panel))) << "button " << i << " leaves the panel";
+        EXPECT_EQ(printUnder(picture, panel, worldBox(over[i])), 0) << "button " << i << " covers the panel's print";
+    }
+}
+
+// A purchase dialog's parts: its panel's picture, then its close button (on the corner by design),
+// the masonry pill and the buy button.
+void expectPurchasePrintClear(const std::vector<eng::Node*>& dialog, const char* atlas, const char* frame) {
     std::vector<eng::Node*> parts;
     for (eng::Node* c : dialog)
         if (c->isVisible()) parts.push_back(c);
     ASSERT_EQ(parts.size(), 4u) << "panel, close, masonry and buy";
-    eng::Image picture;
-    ASSERT_TRUE(framePicture(atlas, frame, picture));
-    eng::Node* panel = parts[0];
-    ASSERT_GT(printUnder(picture, panel, worldBox(panel)), 1000) << "no print found on the panel";
-    for (size_t i = 2; i < parts.size(); ++i) {
-        EXPECT_TRUE(inside(worldBox(parts[i]), worldBox(panel))) << "part " << i << " leaves the panel";
-        EXPECT_EQ(printUnder(picture, panel, worldBox(parts[i])), 0) << "part " << i << " covers the panel's print";
-    }
+    expectPrintClear(parts[0], {parts[2], parts[3]}, atlas, frame);
 }
 
-TEST_F(BuyButtons, DialogButtonsLeaveThePanelsPrintReadable) {
+TEST_F(DialogLayout, DialogButtonsLeaveThePanelsPrintReadable) {
     startLevel(0);
     nodeflow* f = flow();
     press(f->propBuy[0]);
     driver->stepSeconds(1.0f);
     ASSERT_TRUE(f->buyPanel->isVisible());
-    expectPrintClear(f->buyPanel->getChildren(), "p7", "p7-04.png");
+    expectPurchasePrintClear(f->buyPanel->getChildren(), "p7", "p7-04.png");
     press(f->buyPanel->getChildren()[1]);  // close
     driver->stepSeconds(1.0f);
     ASSERT_FALSE(f->buyPanel->isVisible());
@@ -148,7 +153,29 @@ TEST_F(BuyButtons, DialogButtonsLeaveThePanelsPrintReadable) {
     f->move_call_addr();
     driver->stepSeconds(1.0f);
     ASSERT_NE(f->buyLayer, nullptr);
-    expectPrintClear(f->buyLayer->getChildren(), "p8", "p8-04.png");
+    expectPurchasePrintClear(f->buyLayer->getChildren(), "p8", "p8-04.png");
+}
+
+TEST_F(DialogLayout, PauseConfirmationsLeaveTheirWordsReadable) {
+    startLevel(3);
+    chainRowZero();  // scored: restarting or leaving now asks first
+    untilSettled();
+    nodeflow* f = flow();
+    for (bool restart : {true, false}) {
+        SCOPED_TRACE(restart);
+        press(f->pauseButton);
+        driver->stepSeconds(1.0f);
+        ASSERT_NE(f->pauseLayer, nullptr);
+        press(restart ? f->restartButton : f->leaveButton);
+        driver->stepSeconds(1.0f);
+        ASSERT_NE(f->confirmLayer, nullptr) << "no confirmation";
+        expectPrintClear(f->confirmLayer->getChildren().front(), {f->confirmNo, f->confirmYes}, "p15",
+                         restart ? "p15-04.png" : "p15-01.png");
+        press(f->confirmNo);
+        ASSERT_EQ(f->confirmLayer, nullptr);
+        f->pauseResume(false);
+        driver->stepSeconds(1.0f);
+    }
 }
 
 } // namespace
