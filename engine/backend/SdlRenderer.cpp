@@ -5,6 +5,7 @@
 #include "engine/services/ServiceLog.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -251,6 +252,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool owns, const Size& designSi
     SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
     m_vertices.resize(4096);
     m_indices.resize(6144);
+    m_vertexRoom = m_vertices.size();
+    m_indexRoom = m_indices.size();
     setScreenSize(designSize, pixelsWide, pixelsHigh);
 }
 
@@ -283,6 +286,7 @@ SdlRenderer::~SdlRenderer() {
 void SdlRenderer::forgetTexture(SdlTexture* texture) {
     if (m_batchOpen && m_batchTexture == texture->sdl()) flush();
     if (m_lastTexture == texture) m_lastTexture = nullptr;
+    if (m_continue.texture == texture) m_continue.texture = nullptr;
     m_textures.erase(texture);
 }
 
@@ -452,6 +456,7 @@ void SdlRenderer::applyTarget() {
 
 void SdlRenderer::applyClip() {
     m_clipEmpty = false;
+    m_continue.texture = nullptr;
     if (m_levels.empty() || m_levels.back().clips.empty()) {
         if (m_direct && !m_surface && m_levels.size() == 1) SDL_RenderSetClipRect(m_sdl, &m_directDest);
         else SDL_RenderSetClipRect(m_sdl, nullptr);
@@ -616,14 +621,28 @@ bool SdlRenderer::prepareDraw(Texture* texture, BlendFunc blend, const Vertex* v
         m_batchTexture = tex;
         m_batchBlend = out;
     }
+    refreshContinuation();
     return true;
+}
+
+void SdlRenderer::refreshContinuation() {
+    const bool continues = m_batchOpen && m_lastTexture && !m_lastOpaque && m_lastBlendValid &&
+                           m_batchTexture == m_lastSdlTexture && m_lastSdlBlend.mode == m_batchBlend.mode &&
+                           !m_lastSdlBlend.eraseByReplace && !m_batchBlend.eraseByReplace && !m_clipEmpty &&
+                           !m_batchNearest && !m_levels.empty();
+    m_continue.texture = continues ? m_lastTexture : nullptr;
+    if (!continues) return;
+    m_continue.blend = m_lastBlend;
+    m_continue.sdlBlend = m_lastSdlBlend;
+    m_continue.map = level().map;
+    m_continue.straight = !m_exactSampling && !level().target;
 }
 
 void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
     ++m_stats.drawRequests;
     SdlBlend b;
     // Most quads continue the open batch: no look-up of texture or blend.
-    if (continuesBatch(texture, blend)) b = m_lastSdlBlend;
+    if (continuesBatch(texture, blend)) b = m_continue.sdlBlend;
     else if (!prepareDraw(texture, blend, q, 4, b)) return;
     sampleNearest(false);
     // Turned quads take the general path (see drawTriangles).
@@ -632,16 +651,50 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex* q, BlendFunc blend) {
         drawTriangles(texture, q, 4, kQuadIndices, 6, blend);
         return;
     }
-    const Mapping& m = level().map;
     SDL_Vertex corners[4];
-    for (int i = 0; i < 4; ++i) {
-        corners[i].position.x = q[i].position.x * m.sx + m.ox;
-        corners[i].position.y = q[i].position.y * m.sy + m.oy;
-        corners[i].color = b.eraseByReplace ? SDL_Color{0, 0, 0, 0} : sdlColor(q[i].color);
-        corners[i].tex_coord.x = q[i].uv.x;
-        corners[i].tex_coord.y = q[i].uv.y;
-    }
+    mapVertices(level().map, q, 4, corners, b.eraseByReplace);
     finishQuad(texture, corners, blend, b.eraseByReplace);
+}
+
+namespace {
+
+// Four floats side by side (GCC's and Clang's vector extensions: SSE registers on x86).
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 load4(const void* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+void SdlRenderer::placeNodeQuad(const Mapping& map, const AffineTransform& w, const Vertex* q, SDL_Vertex* out) {
+    static_assert(sizeof(Vertex) == sizeof(SDL_Vertex) && offsetof(Vertex, color) == offsetof(SDL_Vertex, color) &&
+                      offsetof(Vertex, uv) == offsetof(SDL_Vertex, tex_coord) && sizeof(Color4B) == sizeof(SDL_Color) &&
+                      offsetof(Vertex, position) == 0,
+                  "vertex layouts differ");
+    // The corners' x and y side by side (each vertex starts with its position; the last load
+    // ends inside the fourth vertex).
+    const Float4 v0 = load4(&q[0]), v1 = load4(&q[1]), v2 = load4(&q[2]), v3 = load4(&q[3]);
+    const Float4 lo = __builtin_shufflevector(v0, v1, 0, 4, 1, 5);  // x0 x1 y0 y1
+    const Float4 hi = __builtin_shufflevector(v2, v3, 0, 4, 1, 5);  // x2 x3 y2 y3
+    const Float4 x = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+    const Float4 y = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
+    // Node space to world as the general path transforms each corner (the same operations in
+    // the same order), then to target pixels.
+    const Float4 px = (w.a * x + w.c * y + w.tx) * map.sx + map.ox;
+    const Float4 py = (w.b * x + w.d * y + w.ty) * map.sy + map.oy;
+    // Colours and texture coordinates in one piece (the layouts are the same), then the places.
+    std::memcpy(static_cast<void*>(out), q, 4 * sizeof(SDL_Vertex));
+    const Float4 p01 = __builtin_shufflevector(px, py, 0, 4, 1, 5);  // x0 y0 x1 y1
+    const Float4 p23 = __builtin_shufflevector(px, py, 2, 6, 3, 7);
+    const char* a = reinterpret_cast<const char*>(&p01);
+    const char* b = reinterpret_cast<const char*>(&p23);
+    std::memcpy(&out[0].position, a, sizeof(SDL_FPoint));
+    std::memcpy(&out[1].position, a + sizeof(SDL_FPoint), sizeof(SDL_FPoint));
+    std::memcpy(&out[2].position, b, sizeof(SDL_FPoint));
+    std::memcpy(&out[3].position, b + sizeof(SDL_FPoint), sizeof(SDL_FPoint));
 }
 
 void SdlRenderer::drawNodeQuad(Texture* texture, const Vertex* q, const AffineTransform& t, BlendFunc blend) {
@@ -650,36 +703,29 @@ void SdlRenderer::drawNodeQuad(Texture* texture, const Vertex* q, const AffineTr
     // the look-ups. Both take the general path.
     const bool turnedPicture = q[0].uv.x == q[1].uv.x && q[0].uv.y != q[1].uv.y;
     if (!continuesBatch(texture, blend) || (m_softwareQuadQuirk && turnedPicture)) {
-        Renderer::drawNodeQuad(texture, q, t, blend);
+        drawNodeQuadChecked(texture, q, t, blend);
         return;
     }
     ++m_stats.drawRequests;
-    // Node space to world (as the general path transforms the corners) to target pixels. Both
-    // held in locals: the vertex stores would otherwise make the compiler read them again.
-    const AffineTransform w = t;
-    const Mapping m = level().map;
-    auto place = [w, m](SDL_Vertex& out, const Vertex& v) {
-        const Vec2 p = w.apply(v.position);
-        out.position.x = p.x * m.sx + m.ox;
-        out.position.y = p.y * m.sy + m.oy;
-        static_assert(sizeof(SDL_Color) == sizeof(Color4B), "colour layouts differ");
-        std::memcpy(&out.color, &v.color, sizeof(SDL_Color));
-        out.tex_coord.x = v.uv.x;
-        out.tex_coord.y = v.uv.y;
-    };
-    if (!m_exactSampling && !level().target) {
-        // Straight into the batch: nothing to note or cut for the screen of a filtering renderer.
-        const size_t base = m_vertexCount, ibase = m_indexCount;
-        growBatch(4, 6);
-        SDL_Vertex* out = m_vertices.data() + base;
-        for (int i = 0; i < 4; ++i) place(out[i], q[i]);
-        int* idx = m_indices.data() + ibase;
-        const int k = int(base);
-        idx[0] = k, idx[1] = k + 1, idx[2] = k + 2, idx[3] = k + 3, idx[4] = k + 2, idx[5] = k + 1;
+    if (!m_continue.straight) {
+        finishNodeQuad(texture, q, t, blend);
         return;
     }
+    const size_t base = m_vertexCount, ibase = m_indexCount;
+    growBatch(4, 6);
+    placeNodeQuad(m_continue.map, t, q, m_vertices.data() + base);
+    int* idx = m_indices.data() + ibase;
+    const int k = int(base);
+    idx[0] = k, idx[1] = k + 1, idx[2] = k + 2, idx[3] = k + 3, idx[4] = k + 2, idx[5] = k + 1;
+}
+
+void SdlRenderer::drawNodeQuadChecked(Texture* texture, const Vertex* q, const AffineTransform& t, BlendFunc blend) {
+    Renderer::drawNodeQuad(texture, q, t, blend);
+}
+
+void SdlRenderer::finishNodeQuad(Texture* texture, const Vertex* q, const AffineTransform& t, BlendFunc blend) {
     SDL_Vertex corners[4];
-    for (int i = 0; i < 4; ++i) place(corners[i], q[i]);
+    placeNodeQuad(m_continue.map, t, q, corners);
     finishQuad(texture, corners, blend, false);
 }
 
@@ -810,6 +856,7 @@ void SdlRenderer::appendQuad(const SDL_Vertex* corners, Texture* texture) {
             m_batchOpen = true;
             m_batchTexture = tex;
             m_batchBlend = batchBlend;
+            refreshContinuation();
         }
         m_batchExact = exact;
     }
@@ -855,18 +902,26 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         indexCount = 12;
     }
     m_batchExact = false;
-    const Mapping& m = level().map;
-    const size_t base = m_vertexCount, ibase = m_indexCount;
-    growBatch(vertexCount, indexCount);
-    SDL_Vertex* out = m_vertices.data() + base;
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
+    appendTriangles(vertices, vertexCount, indices, indexCount, b.eraseByReplace);
+}
+
+void SdlRenderer::mapVertices(const Mapping& m, const Vertex* in, size_t count, SDL_Vertex* out, bool erase) {
+    for (size_t i = 0; i < count; ++i) {
+        const Vertex& v = in[i];
         out[i].position.x = v.position.x * m.sx + m.ox;
         out[i].position.y = v.position.y * m.sy + m.oy;
-        out[i].color = b.eraseByReplace ? SDL_Color{0, 0, 0, 0} : sdlColor(v.color);
+        out[i].color = erase ? SDL_Color{0, 0, 0, 0} : sdlColor(v.color);
         out[i].tex_coord.x = v.uv.x;
         out[i].tex_coord.y = v.uv.y;
     }
+}
+
+void SdlRenderer::appendTriangles(const Vertex* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                                  bool erase) {
+    const size_t base = m_vertexCount, ibase = m_indexCount;
+    growBatch(vertexCount, indexCount);
+    SDL_Vertex* out = m_vertices.data() + base;
+    mapVertices(level().map, vertices, vertexCount, out, erase);
     if (level().target) markDrawn(out, vertexCount);
     int* idx = m_indices.data() + ibase;
     for (size_t i = 0; i < indexCount; ++i) {
@@ -887,6 +942,7 @@ void SdlRenderer::sampleNearest(bool nearest) {
         m_batchBlend = batchBlend;
     }
     m_batchNearest = nearest;
+    refreshContinuation();
 }
 
 void SdlRenderer::drawParticleQuads(Texture* texture, const Vertex* vertices, size_t quadCount, const uint16_t* indices,
@@ -906,31 +962,20 @@ void SdlRenderer::drawParticleQuads(Texture* texture, const Vertex* vertices, si
         return;
     }
     sampleNearest(true);
-    const Mapping& m = level().map;
-    const size_t base = m_vertexCount, ibase = m_indexCount;
-    growBatch(vertexCount, indexCount);
-    SDL_Vertex* out = m_vertices.data() + base;
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
-        out[i].position.x = v.position.x * m.sx + m.ox;
-        out[i].position.y = v.position.y * m.sy + m.oy;
-        out[i].color = sdlColor(v.color);
-        out[i].tex_coord.x = v.uv.x;
-        out[i].tex_coord.y = v.uv.y;
-    }
-    if (level().target) markDrawn(out, vertexCount);
-    int* idx = m_indices.data() + ibase;
-    for (size_t i = 0; i < indexCount; ++i) idx[i] = int(base) + (indices[i] < vertexCount ? indices[i] : 0);
+    appendTriangles(vertices, vertexCount, indices, indexCount, false);
 }
 
 void SdlRenderer::makeRoom() {
     if (m_vertexCount > m_vertices.size()) m_vertices.resize(std::max(m_vertexCount, m_vertices.size() * 2));
     if (m_indexCount > m_indices.size()) m_indices.resize(std::max(m_indexCount, m_indices.size() * 2));
+    m_vertexRoom = m_vertices.size();
+    m_indexRoom = m_indices.size();
 }
 
 void SdlRenderer::flush() {
     if (!m_batchOpen) return;
     m_batchOpen = false;
+    m_continue.texture = nullptr;
     if (m_indexCount == 0) {
         m_vertexCount = 0;
         return;

@@ -150,23 +150,38 @@ private:
     void growBatch(size_t vertices, size_t indices) {
         m_vertexCount += vertices;
         m_indexCount += indices;
-        if (m_vertexCount > m_vertices.size() || m_indexCount > m_indices.size()) makeRoom();
+        if (m_vertexCount > m_vertexRoom || m_indexCount > m_indexRoom) makeRoom();
     }
     void makeRoom();
+    // World vertices into SDL's layout in target pixels: placed by `map`, colours and texture
+    // coordinates as given, or transparent black where `erase` (an erase by replacement).
+    static void mapVertices(const Mapping& map, const Vertex* in, size_t count, SDL_Vertex* out, bool erase);
+    // Appends a triangle list (vertices mapped as mapVertices does, indices checked against the
+    // vertex count) to the open batch, noting where a render target is drawn into.
+    void appendTriangles(const Vertex* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                         bool erase);
     // Continues the open batch sampled nearest or filtered, splitting it where that changes.
     void sampleNearest(bool nearest);
     // The texture, blend and batch for a draw of `vertexCount` vertices; false: nothing to draw.
     bool prepareDraw(Texture* texture, BlendFunc blend, const Vertex* vertices, size_t vertexCount, SdlBlend& out);
     bool readTextureRect(SDL_Texture* target, const SDL_Rect* rect, Image& out, int w, int h);
-    // Whether a quad of `texture` and `blend` continues the open batch as it stands: the picture
-    // and blend of the quad before (looked up, checked against the target and turned into SDL's
-    // mode then). An opaque picture may be drawn without blending, which depends on the quad's
-    // alpha, and a batch of particles sampled nearest is no sprite's: neither continues here.
+    // Whether a quad of `texture` and `blend` continues the open batch as it stands (see
+    // m_continue): no look-up of texture or blend.
     bool continuesBatch(const Texture* texture, const BlendFunc& blend) const {
-        return m_batchOpen && texture && texture == m_lastTexture && !m_lastOpaque && m_lastBlendValid &&
-               blend == m_lastBlend && m_batchTexture == m_lastSdlTexture && m_lastSdlBlend.mode == m_batchBlend.mode &&
-               !m_lastSdlBlend.eraseByReplace && !m_batchBlend.eraseByReplace && !m_clipEmpty && !m_batchNearest;
+        return texture && texture == m_continue.texture && blend == m_continue.blend;
     }
+    // Sets m_continue from the batch, the last draw and the target as they now stand; called
+    // wherever one of them changes while a batch stays open (flush closes it).
+    void refreshContinuation();
+    // The parts of drawNodeQuad off its straight path, apart so that it stays small: a quad that
+    // takes the checks, and one that continues the batch but is narrowed, noted or cut first.
+    [[gnu::noinline]] void drawNodeQuadChecked(Texture* texture, const Vertex* quad, const AffineTransform& transform,
+                                               BlendFunc blend);
+    [[gnu::noinline]] void finishNodeQuad(Texture* texture, const Vertex* quad, const AffineTransform& transform,
+                                          BlendFunc blend);
+    // Places a quad given in node space by its node-to-world transform and the target's mapping
+    // into `out`, each corner's colour and texture coordinates as given.
+    static void placeNodeQuad(const Mapping& map, const AffineTransform& transform, const Vertex* quad, SDL_Vertex* out);
     // A mapped quad of a draw request that passed prepareDraw (or continues the batch) into the
     // batch: narrows it to what shows of its picture, marks the target, cuts a render target to
     // its drawn parts, else appends it. `erase`: drawn as an erase by replacement.
@@ -224,6 +239,22 @@ private:
     bool m_batchExact = true;  // every quad so far at the texture's own size on whole pixels
     bool m_batchNearest = false;  // particles sampled nearest (software renderer)
     bool m_particlesNearest = true;
+
+    // What a quad may continue the open batch with unchecked: the picture and blend of the draw
+    // before (looked up, checked against the target and turned into SDL's mode then), and the
+    // target's mapping. Null texture: every draw takes the checks. An opaque picture may be drawn
+    // without blending, which depends on the quad's alpha, and a batch of particles sampled
+    // nearest is no sprite's: neither continues.
+    struct Continuation {
+        const Texture* texture = nullptr;
+        BlendFunc blend;
+        SdlBlend sdlBlend;
+        Mapping map;
+        // Straight into the batch: nothing to note or cut for the screen of a filtering renderer.
+        bool straight = false;
+    };
+    Continuation m_continue;
+    size_t m_vertexRoom = 0, m_indexRoom = 0;  // the sizes of m_vertices and m_indices
 
     // The last texture and blend function drawn and what they map to.
     const Texture* m_lastTexture = nullptr;

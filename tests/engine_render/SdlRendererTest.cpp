@@ -405,6 +405,77 @@ TEST_F(SoftwareRenderer, SpriteQuadsPlacedInOnePassDrawAsTheGeneralPath) {
     EXPECT_GT(drawn, 2000);
 }
 
+// Quads given in world space, drawn through one of the renderer's three ways in: a drawQuad call
+// each, one drawTriangles call, or one call as particles.
+struct QuadList : Node {
+    enum class Way { Quads, Triangles, Particles };
+    Way way = Way::Quads;
+    Texture* texture = nullptr;
+    std::vector<Vertex> corners;  // four a quad
+    void draw(Renderer& r, const AffineTransform&, uint32_t) override {
+        const BlendFunc blend = BlendFunc::alphaNonPremultiplied();
+        const size_t quads = corners.size() / 4;
+        std::vector<uint16_t> idx;
+        for (size_t q = 0; q < quads; ++q)
+            for (uint16_t k : Renderer::kQuadIndices) idx.push_back(uint16_t(q * 4 + k));
+        if (way == Way::Quads)
+            for (size_t q = 0; q < quads; ++q) r.drawQuad(texture, &corners[q * 4], blend);
+        else if (way == Way::Triangles)
+            r.drawTriangles(texture, corners.data(), corners.size(), idx.data(), idx.size(), blend);
+        else
+            r.drawParticleQuads(texture, corners.data(), quads, idx.data(), blend);
+    }
+};
+
+TEST_F(SoftwareRenderer, QuadsTrianglesAndParticlesPlaceTheirVerticesAlike) {
+    // Upright quads at the picture's own size on whole pixels (where sampling nearest, as
+    // particles are, and filtering give the same texels), tinted, translucent, mirrored and
+    // overlapping.
+    Image img;
+    img.initWithSize(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            img.setPixel(x, y, {uint8_t(x * 16), uint8_t(255 - y * 16), uint8_t(x * y), uint8_t(100 + x * 9)});
+    Texture* t = TextureCache::getInstance()->addImage(&img, "quad-runs");
+    auto quad = [](std::vector<Vertex>& out, float x, float y, Color4B c, bool mirrored) {
+        const float u0 = mirrored ? 1.0f : 0.0f, u1 = 1.0f - u0;
+        const Vertex q[4] = {{{x, y}, c, {u0, 1}}, {{x + 16, y}, c, {u1, 1}}, {{x, y + 16}, c, {u0, 0}},
+                             {{x + 16, y + 16}, c, {u1, 0}}};
+        out.insert(out.end(), q, q + 4);
+    };
+    std::vector<Vertex> corners;
+    for (int i = 0; i < 8; ++i)
+        quad(corners, float(10 + i * 21), float(20 + (i % 3) * 40), Color4B(uint8_t(255 - i * 20), 200, uint8_t(i * 30), uint8_t(255 - i * 15)),
+             i % 2 == 1);
+    quad(corners, 18, 28, Color4B(255, 255, 255, 255), false);  // over the first
+    Image pictures[3];
+    const QuadList::Way ways[3] = {QuadList::Way::Quads, QuadList::Way::Triangles, QuadList::Way::Particles};
+    for (int w = 0; w < 3; ++w) {
+        auto* list = new QuadList();
+        list->autorelease();
+        list->way = ways[w];
+        list->texture = t;
+        list->corners = corners;
+        scene->addChild(list);
+        sdl.app().step(1);
+        ASSERT_TRUE(sdl.screen(pictures[w]));
+        list->removeFromParent();
+    }
+    for (int w = 1; w < 3; ++w) {
+        const rt::ImageDiff d = rt::compareImages(pictures[0], pictures[w], 0);
+        EXPECT_EQ(d.pixelsOver, 0u) << "way " << w << ": largest difference " << d.maxChannel;
+    }
+    // Drawn where the quads are, tinted (rows count from the top): the third quad spans x 52..68, y 100..116: its texel (15, 0), (240, 255, 0, 235), shows in
+    // column 67, row 84, tinted by (215, 200, 60, 225) and blended over (0, 0, 80).
+    for (const Image& p : pictures) {
+        const Image::RGBA texel = p.pixelAt(67, 84);
+        EXPECT_NEAR(texel.r, 164, 3);
+        EXPECT_NEAR(texel.g, 162, 3);
+        EXPECT_NEAR(texel.b, 15, 3);
+        EXPECT_EQ(p.pixelAt(140, 45).b, 80);
+    }
+}
+
 TEST(SdlTextures, OutliveTheirRenderer) {
     RefPtr<Texture> kept;
     {
