@@ -297,24 +297,35 @@ void Node::setSkewY(float degrees) {
     m_transformDirty = m_worldStale = true;
 }
 
-const AffineTransform& Node::getNodeToParentTransform() const {
-    if (!m_transformDirty) return m_transform;
+void Node::updateTrig() const {
+    const float rad = m_rotation * kPi / 180.0f;
+    m_cos = m_rotation == 0.0f ? 1.0f : std::cos(rad);
+    m_sin = m_rotation == 0.0f ? 0.0f : std::sin(rad);
+    m_trigRotation = m_rotation;
+}
+
+const AffineTransform& Node::composeTransform() const {
     // p_parent = position + R(−rotation) · S · K · (p − anchor); with the anchor ignored for
     // positioning the anchor offset is added back to the position.
+    if (m_rotation != m_trigRotation) updateTrig();
+    if (m_skewX != 0.0f || m_skewY != 0.0f) return composeSkewed();
+    // Unskewed (nearly every node): M = R · S, clockwise rotation by `rotation`:
+    // (x, y) -> (x c + y s, −x s + y c).
+    const float c = m_cos, s = m_sin;
+    const Vec2 ap = m_anchorPointInPoints;
     Vec2 pos = m_position;
-    const Vec2& ap = m_anchorPointInPoints;
     if (m_ignoreAnchorPointForPosition) pos += ap;
-    const float rad = m_rotation * kPi / 180.0f;
-    const float c = m_rotation == 0.0f ? 1.0f : std::cos(rad);
-    const float s = m_rotation == 0.0f ? 0.0f : std::sin(rad);
-    // Clockwise rotation by `rotation`: (x, y) -> (x c + y s, −x s + y c).
-    if (m_skewX == 0.0f && m_skewY == 0.0f) {
-        // Unskewed (nearly every node): M = R · S.
-        const float a = c * m_scaleX, cc = s * m_scaleY, b = -s * m_scaleX, d = c * m_scaleY;
-        m_transform = AffineTransform::make(a, b, cc, d, pos.x - (a * ap.x + cc * ap.y), pos.y - (b * ap.x + d * ap.y));
-        m_transformDirty = false;
-        return m_transform;
-    }
+    const float a = c * m_scaleX, cc = s * m_scaleY, b = -s * m_scaleX, d = c * m_scaleY;
+    m_transform = AffineTransform::make(a, b, cc, d, pos.x - (a * ap.x + cc * ap.y), pos.y - (b * ap.x + d * ap.y));
+    m_transformDirty = false;
+    return m_transform;
+}
+
+const AffineTransform& Node::composeSkewed() const {
+    const float c = m_cos, s = m_sin;
+    const Vec2& ap = m_anchorPointInPoints;
+    Vec2 pos = m_position;
+    if (m_ignoreAnchorPointForPosition) pos += ap;
     const float kx = m_skewX == 0.0f ? 0.0f : std::tan(m_skewX * kPi / 180.0f);
     const float ky = m_skewY == 0.0f ? 0.0f : std::tan(m_skewY * kPi / 180.0f);
     // Linear part M = R · S · K with K = [[1, kx], [ky, 1]], S = diag(sx, sy).

@@ -116,8 +116,10 @@ public:
     bool isVisible() const { return m_visible; }
 
     // Transform from this node's space to its parent's: translate(position) · rotate · scale ·
-    // skew · translate(−anchorInPoints).
-    virtual const AffineTransform& getNodeToParentTransform() const;
+    // skew · translate(−anchorInPoints). Composed again only after a change.
+    const AffineTransform& getNodeToParentTransform() const {
+        return m_transformDirty ? composeTransform() : m_transform;
+    }
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverted(); }
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverted(); }
@@ -238,30 +240,39 @@ private:
     void releaseChild(Node* child);
     void applyCascadeToChild(Node* child);
 
-    Node* m_parent = nullptr;
-    std::vector<Node*> m_children;  // retained
-    bool m_reorderDirty = false;
-    int m_localZOrder = 0;
-    uint64_t m_orderOfArrival = 0;
-    int m_tag = INVALID_TAG;
-    std::string m_name;
+    const AffineTransform& composeTransform() const;
+    const AffineTransform& composeSkewed() const;
+    // m_cos and m_sin for m_rotation.
+    void updateTrig() const;
 
-    Vec2 m_position;
-    Vec2 m_anchorPoint;
-    Vec2 m_anchorPointInPoints;
-    bool m_ignoreAnchorPointForPosition = false;
-    Size m_contentSize;
-    float m_scaleX = 1.0f, m_scaleY = 1.0f;
-    float m_rotation = 0.0f;
-    float m_skewX = 0.0f, m_skewY = 0.0f;
+    // What every frame's walk reads of a node, together at its start: its place in the parent,
+    // its transform's inputs and results. The rest follows.
     bool m_visible = true;
-    mutable AffineTransform m_transform;
     mutable bool m_transformDirty = true;
     // m_worldTransform no longer composes the node's transform with m_worldParent.
     bool m_worldStale = true;
-    unsigned m_walks = 0;       // walks over this node's children in progress
+    bool m_reorderDirty = false;
+    Node* m_parent = nullptr;
+    std::vector<Node*> m_children;  // retained
+    int m_localZOrder = 0;
+    unsigned m_walks = 0;  // walks over this node's children in progress
+    Vec2 m_position;
+    float m_rotation = 0.0f;
+    float m_scaleX = 1.0f, m_scaleY = 1.0f;
+    float m_skewX = 0.0f, m_skewY = 0.0f;
+    Vec2 m_anchorPointInPoints;
+    bool m_ignoreAnchorPointForPosition = false;
+    // Cosine and sine of m_trigRotation (degrees): kept while only the position or scale changes.
+    mutable float m_cos = 1.0f, m_sin = 0.0f, m_trigRotation = 0.0f;
+    mutable AffineTransform m_transform;
     AffineTransform m_worldTransform;
     AffineTransform m_worldParent;
+
+    uint64_t m_orderOfArrival = 0;
+    int m_tag = INVALID_TAG;
+    std::string m_name;
+    Vec2 m_anchorPoint;
+    Size m_contentSize;
 
     uint8_t m_realOpacity = 255, m_displayedOpacity = 255;
     Color3B m_realColor, m_displayedColor;

@@ -77,16 +77,17 @@ protected:
     // Recomputes corners and texture coordinates after any change of rectangle, flip or size.
     void updateQuad();
 
+    // What draw reads, together: picture, corners, blend.
     RefPtr<Texture> m_texture;
+    Vertex m_quad[4];  // node space
+    BlendFunc m_blend = BlendFunc::alphaNonPremultiplied();
     Rect m_rect;
     bool m_rectRotated = false;
     bool m_hasRect = false;
     Vec2 m_unflippedOffsetInPixels;  // trim offset of the frame (centre offset, y up)
     Vec2 m_offsetPosition;
     bool m_flippedX = false, m_flippedY = false;
-    BlendFunc m_blend = BlendFunc::alphaNonPremultiplied();
     bool m_blendSet = false;
-    Vertex m_quad[4];  // node space
     std::string m_frameName;
 };
 
