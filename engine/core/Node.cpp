@@ -41,6 +41,17 @@ Walks& walks() {
     return s_walks;
 }
 
+// A walk over many children meets each in memory the frame's drawing has since evicted: the
+// lines a visit reads (the node's own and those of a sprite's picture and corners after it) are
+// asked for this many children ahead. A prefetch never faults, whatever the node's size.
+constexpr size_t kPrefetchAhead = 4;
+constexpr size_t kPrefetchBytes = 448;
+
+inline void prefetchNode(const Node* n) {
+    const char* p = reinterpret_cast<const char*>(n);
+    for (size_t off = 0; off < kPrefetchBytes; off += 64) __builtin_prefetch(p + off);
+}
+
 } // namespace
 
 Node* Node::create() {
@@ -220,6 +231,7 @@ void Node::forEachChild(F&& f) {
     // Indexed: nested walks may move the stack. A child that left meanwhile is still alive (see
     // releaseChild) and is passed over.
     for (size_t i = base; i < end; ++i) {
+        if (i + kPrefetchAhead < end) prefetchNode(w.stack[i + kPrefetchAhead]);
         Node* c = w.stack[i];
         if (c->m_parent == this) f(c);
     }
@@ -549,6 +561,10 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
         draw(renderer, m_worldTransform, flags);
         return;
     }
+    visitChildren(renderer, flags);
+}
+
+void Node::visitChildren(Renderer& renderer, uint32_t flags) {
     if (m_reorderDirty) sortAllChildren();
     bool drawn = false;
     forEachChild([&](Node* c) {

@@ -241,7 +241,11 @@ private:
     void applyCascadeToChild(Node* child);
 
     const AffineTransform& composeTransform() const;
-    const AffineTransform& composeSkewed() const;
+    // The part of visit for a node with children (apart: most nodes drawn are leaves, whose
+    // visit then stays small).
+    [[gnu::noinline]] void visitChildren(Renderer& renderer, uint32_t flags);
+    // The skewed case, apart from composeTransform, which it would otherwise crowd.
+    [[gnu::noinline]] const AffineTransform& composeSkewed() const;
     // m_cos and m_sin for m_rotation.
     void updateTrig() const;
 
