@@ -270,6 +270,36 @@ INSTANTIATE_TEST_SUITE_P(
         TransformCase{"skewY 45 slants horizontals", {0, 0}, {0, 0}, {10, 10}, false, 1, 1, 0, 0, 45, {10, 0}, {10, 10}},
         TransformCase{"scale then rotate", {0, 0}, {0, 0}, {10, 10}, false, 2, 1, -90, 0, 0, {1, 0}, {0, 2}}));
 
+TEST(NodeTransformCache, ChangesAfterEarlierComposingGiveWhatAFreshNodeGives) {
+    // One node changed step by step and composed after each step (the cosine and sine of its
+    // rotation are kept while the rotation stays), against a node given the same values anew.
+    struct Step {
+        const char* what;
+        float x, y, rotation, scale, skewX;
+    } steps[] = {
+        {"turned", 10, 20, 30, 1, 0},        {"moved only", 15, 25, 30, 1, 0},  {"scaled only", 15, 25, 30, 2, 0},
+        {"upright again", 15, 25, 0, 2, 0},  {"turned back", 15, 25, 30, 2, 0}, {"negative zero", 15, 25, -0.0f, 1, 0},
+        {"skewed and turned", 0, 0, 45, 1, 20}, {"unskewed, same turn", 0, 0, 45, 1, 0}, {"a small turn", 3, 4, 1e-3f, 1, 0},
+    };
+    RefPtr<Node> kept = Node::create();
+    kept->setContentSize({8, 6});
+    kept->setAnchorPoint({0.25f, 0.5f});
+    for (const Step& st : steps) {
+        kept->setPosition(st.x, st.y);
+        kept->setRotation(st.rotation);
+        kept->setScale(st.scale);
+        kept->setSkewX(st.skewX);
+        RefPtr<Node> fresh = Node::create();
+        fresh->setContentSize({8, 6});
+        fresh->setAnchorPoint({0.25f, 0.5f});
+        fresh->setPosition(st.x, st.y);
+        fresh->setRotation(st.rotation);
+        fresh->setScale(st.scale);
+        fresh->setSkewX(st.skewX);
+        EXPECT_EQ(kept->getNodeToParentTransform(), fresh->getNodeToParentTransform()) << st.what;
+    }
+}
+
 TEST(NodeSpaces, WorldConversionsAndBoundingBox) {
     RefPtr<Node> root = Node::create();
     Node* parent = Node::create();
