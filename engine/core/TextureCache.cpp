@@ -134,6 +134,18 @@ void TextureCache::makePrefetchedTexture(const std::string& key) {
     // Decoded by the platform's decoder, any device with pixels takes it; by a device, only that one.
     if (p->device && p->device != &GraphicsDevice::current()) return;
     if (RefPtr<Texture> tex = GraphicsDevice::current().createTexture(p->image)) m_textures[key] = tex;
+    const bool large = p->image.getDataLen() >= kLargePicture;
+    p.reset();
+    if (large) releaseDecodedMemory();
+}
+
+void TextureCache::releaseDecodedMemory() {
+#ifdef __GLIBC__
+    // A decoded picture is made in a decoding thread's heap and freed here once it is a texture:
+    // its pages would stay resident in that heap (which only the decoders reuse), beside the
+    // texture made of it, until trimmed.
+    malloc_trim(0);
+#endif
 }
 
 void TextureCache::waitForPrefetches() {
@@ -158,6 +170,9 @@ Texture* TextureCache::addImage(const std::string& path) {
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
     if (std::shared_ptr<Prefetch> p = takePrefetch(key); p && p->ok) {
         RefPtr<Texture> tex = GraphicsDevice::current().createTexture(p->image);
+        const bool large = p->image.getDataLen() >= kLargePicture;
+        p.reset();
+        if (large) releaseDecodedMemory();
         if (tex) {
             m_textures[key] = tex;
             return tex.get();

@@ -94,6 +94,10 @@ private:
     // The pending decode of `key` taken out of the queue, finished (null when there is none).
     std::shared_ptr<Prefetch> takePrefetch(const std::string& key);
     void decodeLoop();
+    // Hands the memory of the decoded pictures already made textures back to the system; called
+    // after each picture of at least kLargePicture bytes.
+    void releaseDecodedMemory();
+    static constexpr size_t kLargePicture = 256 * 1024;
 
     std::mutex m_prefetchMutex;
     std::condition_variable m_prefetchChanged;
