@@ -33,6 +33,8 @@ namespace {
 
 // Units a price keeps clear of its button's right end.
 constexpr float kPriceMargin = 18.0f;
+// Units between a dialog's panel and a floating text below it.
+constexpr float kPanelGap = 12.0f;
 
 } // namespace
 
@@ -244,6 +246,14 @@ void nodeflow::flyFive(const eng::Vec2& from) {
                                           eng::RemoveSelf::create()));
 }
 
+void nodeflow::keepBelowPanel(eng::Node* text, const eng::Node* panel) {
+    if (!text || !panel || !text->getParent()) return;
+    const eng::Size ps = panel->getContentSize();
+    const float panelBottom = text->getParent()->convertToNodeSpace(panel->convertToWorldSpace({ps.width / 2, 0.0f})).y;
+    const float halfHeight = text->getContentSize().height * text->getScaleY() * (1.0f - text->getAnchorPoint().y);
+    text->setPositionY(std::min(text->getPositionY(), panelBottom - kPanelGap - halfHeight));
+}
+
 void nodeflow::move_call_addr() { prop_call_addr(16); }
 
 void nodeflow::prop_call_addr(int kind) {
@@ -319,12 +329,13 @@ void nodeflow::prop_call_addr(int kind) {
         }
         pl->setColor(d->masonry >= price ? eng::Color3B{0, 255, 0} : eng::Color3B{255, 0, 0});
         buy->addChild(pl, 1);
-        buy->setMenuCallback([this, close, buy, price](eng::Ref*) {
+        buy->setMenuCallback([this, close, buy, panel, price](eng::Ref*) {
             if (!hSNode::lock(true)) return;
             PageData* data = PageData::getInstance();
             const eng::Vec2 at = convertToNodeSpace(buy->getParent()->convertToWorldSpace(buy->getPosition()));
             if (!data->spendMasonry(price)) {
-                PageFx::floatText(this, movesNoMasonryTag, "No Enough masonry!", qz_vsAt(0.5f, 0.5f).x, at.y - 50.0f);
+                keepBelowPanel(PageFx::floatText(this, movesNoMasonryTag, "No Enough masonry!", qz_vsAt(0.5f, 0.5f).x, at.y - 50.0f),
+                               panel);
                 return;
             }
             flyFive(at);

@@ -162,6 +162,8 @@ private:
     // The screen's particle budget given back after the bonus loop's.
     void endBonusBudget();
     void flyFive(const eng::Vec2& from);
+    // Lowers a floating text of a dialog until it stands clear below the dialog's panel.
+    void keepBelowPanel(eng::Node* text, const eng::Node* panel);
     void showConfirm(bool restart);
     void lastLevelNotice();
 };

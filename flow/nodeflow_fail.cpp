@@ -141,7 +141,8 @@ void nodeflow::offerBuy() {
     const int price = flowrules::movesPrice(leve, addMoves);
     const eng::Vec2 at = convertToNodeSpace(offerBuyButton->getParent()->convertToWorldSpace(offerBuyButton->getPosition()));
     if (!d->spendMasonry(price)) {
-        PageFx::floatText(this, offerNoMasonryTag, "No Enough masonry!", qz_vsAt(0.5f, 0.5f).x, at.y - 50.0f);
+        keepBelowPanel(PageFx::floatText(this, offerNoMasonryTag, "No Enough masonry!", qz_vsAt(0.5f, 0.5f).x, at.y - 50.0f),
+                       offerPanel);
         return;
     }
     flyFive(at);

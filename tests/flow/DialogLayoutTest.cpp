@@ -1,8 +1,8 @@
 // The play scene's dialogs as a player sees them, on the headless driver with the built pictures:
 // every price stands on its buy button right of the button's gem at each width it takes (the
 // boosters' prices, two- and three-digit prices of five moves, in play and in the out-of-moves
-// offer), and the buttons of the purchase dialogs and of the pause menu's confirmations leave the
-// lines printed on their panels readable.
+// offer), the buttons of the purchase dialogs and of the pause menu's confirmations leave the lines
+// printed on their panels readable, and the word that the masonry is short stands below its dialog.
 #include "tests/flow/FlowFixture.h"
 
 #include "qzos/ui/QZLabel.h"
@@ -154,6 +154,29 @@ TEST_F(DialogLayout, DialogButtonsLeaveThePanelsPrintReadable) {
     driver->stepSeconds(1.0f);
     ASSERT_NE(f->buyLayer, nullptr);
     expectPurchasePrintClear(f->buyLayer->getChildren(), "p8", "p8-04.png");
+}
+
+TEST_F(DialogLayout, NoEnoughMasonryStandsBelowTheDialog) {
+    startLevel(3);
+    nodeflow* f = flow();
+    data->masonry = 0;
+    f->move_call_addr();
+    driver->stepSeconds(1.0f);
+    ASSERT_NE(f->buyLayer, nullptr);
+    eng::Node* movesPanel = f->buyLayer->getChildren().front();
+    auto* movesBuy = dynamic_cast<QZMenu*>(f->buyLayer->getChildren().back());
+    ASSERT_NE(movesBuy, nullptr);
+    press(movesBuy);
+    eng::Node* text = f->getChildByTag(nodeflow::movesNoMasonryTag);
+    ASSERT_NE(text, nullptr) << "no word that the masonry is short";
+    EXPECT_FALSE(worldBox(text).intersectsRect(worldBox(movesPanel))) << "the words are drawn over the five-moves dialog";
+    // The same words under the out-of-moves offer.
+    f->game_moves();
+    driver->stepSeconds(0.6f);
+    press(f->offerBuyButton);
+    text = f->getChildByTag(nodeflow::offerNoMasonryTag);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(worldBox(text).intersectsRect(worldBox(f->offerPanel))) << "the words are drawn over the offer";
 }
 
 TEST_F(DialogLayout, PauseConfirmationsLeaveTheirWordsReadable) {
