@@ -182,6 +182,9 @@ public:
     // Tags and z orders of the guide's nodes on the scene layer.
     static constexpr int hintTipTag = 51513651;
     static constexpr int hintPropTag = 35653923;     // the booster lesson's picture of the armed booster
+    static constexpr int wandNoteTag = 35653924;     // the wand lesson's bubble after the wand fired
+    static constexpr const char* wandNotePicture = "p7-08-01.png1";
+    static constexpr float wandNoteSeconds = 2.5f;  // shown before it fades
     static constexpr int hintButtonTag = 35655715;   // the copy of the taught booster's button with its "?"
     static constexpr int hintTimerTag = 3551;        // uphintsp's function on the timer
     static constexpr int hintOverlayZ = 56;

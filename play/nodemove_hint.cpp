@@ -481,6 +481,13 @@ bool nodemove::guidePropPress(int k) {
         if (overlay) overlay->clearShow();
         if (k == 4) {
             endPropUse(true);
+            // The wand changes every piece at once and waits for no target: a bubble over its
+            // button says what just happened, then goes.
+            if (QZSprite* note = QZSprite::create(wandNotePicture)) {
+                addChild(note, lessonPropZ, wandNoteTag);
+                note->runAction(eng::Sequence::create(eng::DelayTime::create(wandNoteSeconds), eng::FadeOut::create(0.3f),
+                                                      __vesk__::hSNode::remover_func(note)));
+            }
             return true;
         }
         if (overlay && !guideSteps.empty()) overlay->setShowPoss(guideSteps[0]);

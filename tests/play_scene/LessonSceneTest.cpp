@@ -318,6 +318,14 @@ TEST_F(LessonTest, Level47FiresTheRecolouringAtTheFirstPress) {
     EXPECT_FALSE(scene->isGuide);
     EXPECT_EQ(nodemove::propStock(4), 3);
     expectEnded();
+    // What the wand did is said in a bubble for a moment: it waits for no target to explain it.
+    eng::Node* note = scene->getChildByTag(nodemove::wandNoteTag);
+    ASSERT_NE(note, nullptr);
+    EXPECT_GT(note->getContentSize().width, 0);
+    driver->stepSeconds(nodemove::wandNoteSeconds - 0.5f);
+    EXPECT_NE(scene->getChildByTag(nodemove::wandNoteTag), nullptr);
+    driver->stepSeconds(1.0f);
+    EXPECT_EQ(scene->getChildByTag(nodemove::wandNoteTag), nullptr);
     untilSettled();
 }
 

@@ -219,7 +219,9 @@ def day(w, h, p):
 def cursor(w, h, p):
     """p7-kk-01: the armed-booster hint around its use button, with a bubble above it."""
     s, ctx = surface(w, h)
-    cx, cy = w / 2, h / 2
+    # The ring sits on the use button; "ringx" moves it off the picture's middle for a button near
+    # the screen's edge, so that the bubble stays on the screen.
+    cx, cy = w / 2 + float(p.get("ringx", 0)), h / 2
     r = float(p.get("ring", 58))
     for lw, a in ((14, 0.25), (7, 0.6), (3, 1)):
         ctx.arc(cx, cy, r, 0, 2 * math.pi)
