@@ -130,6 +130,35 @@ TEST_F(LevelStartDialog, BuyingForGoldNeeds188) {
     }
 }
 
+TEST_F(LevelStartDialog, BuyDialogKeepsItsWordsClear) {
+    data->preIntro[2] = 4;
+    data->preIntro[1] = 4;
+    data->preProps[2] = 0;
+    PageReady* d = openAt(18);
+    ASSERT_TRUE(d->slots[2].buy->isVisible());
+    press(d->slots[2].buy);
+    driver->stepSeconds(1.0f);
+    ASSERT_NE(d->buyGoldButton, nullptr);
+    const eng::Sprite* panel = nullptr;
+    for (eng::Node* c : d->buyLayer->getChildren())
+        if (c->getLocalZOrder() == -10) panel = dynamic_cast<eng::Sprite*>(c);
+    ASSERT_NE(panel, nullptr);
+    // The panel's title ribbon fills its top 96 units; the gold pill stands under it.
+    const eng::Rect p = panel->getBoundingBox();
+    const eng::Rect gold = d->buyGoldButton->getBoundingBox();
+    EXPECT_LE(gold.origin.y + gold.size.height, p.origin.y + p.size.height - 96);
+    EXPECT_GE(gold.origin.x, p.origin.x);
+    // The price starts right of the coin in the middle of the buy button (radius 0.36 of its height).
+    const eng::Size button = d->buyButton->getContentSize();
+    const eng::Node* price = nullptr;
+    for (eng::Node* c : d->buyButton->getChildren())
+        if (dynamic_cast<QZLabel*>(c)) price = c;
+    ASSERT_NE(price, nullptr);
+    const eng::Rect label = price->getBoundingBox();
+    EXPECT_GT(label.origin.x, button.width / 2 + 0.36f * button.height);
+    EXPECT_LT(label.origin.x + label.size.width, button.width);
+}
+
 TEST_F(LevelStartDialog, PlayLeadsThroughTheTipScreenOnce) {
     eng::RefPtr<PageReady> d(openAt(3));  // the map goes with the replacement
     press(d->playButton);
