@@ -157,7 +157,8 @@ TEST(FlowWindow, DialogWinPauseOfferAndFailScreensMatchTheirGoldens)
     expectGolden(shots, "win", {48, 185, 690, 965}, {closeButton, aboveRibbon, {330, 530, 460, 650}, {385, 675, 565, 765}}, 700);
     expectGolden(shots, "pause", {0, 0, 720, 1280});
     expectGolden(shots, "offer", {58, 155, 662, 870}, {{580, 330, 665, 415}}, 300);
-    expectGolden(shots, "fail", panel, {closeButton, aboveRibbon, {200, 485, 525, 675}});
+    // RETRY wobbles from the moment the screen has settled, at a phase the machine's pace decides.
+    expectGolden(shots, "fail", panel, {closeButton, aboveRibbon, {200, 485, 525, 675}, {200, 880, 520, 1012}});
 
     // What the program stored: level 2's win with the score the win screen showed, the reward paid,
     // and the life the loss of level 8 took.
