@@ -3,8 +3,10 @@
 # player (levelbot) and moves its "moves" line up or down until its win rate sits at the curve's
 # target, a few rounds of bisection for all levels at once. Writes the level sources in place.
 #
-# usage: tools/levelbot/tune_moves.py --build BUILD [--levels 2,4,8-11] [--seeds 40] [--jobs 2]
+# usage: tools/levelbot/tune_moves.py --build BUILD --levels 2,4,8-11 [--seeds 40] [--jobs 2]
 #                                     [--rounds 6] [--dry-run]
+# The levels are always named: every level's moves were set by hand against both players (see
+# levels/REPORT.md), and a run over all of them would write this curve's counts over that work.
 # BUILD is a build folder (for tools/levelc/levelc, tools/levelbot/levelbot and res/).
 #
 # The curve: about 97 % on levels 1-15, then falling evenly to about 50 % at level 135, with a
@@ -93,7 +95,10 @@ def main(argv):
             raise SystemExit(__doc__ or "see the comment at the top")
     if not build:
         raise SystemExit("tune_moves: --build BUILD is required")
-    levels = [n for n in (levels or range(1, 136)) if n not in LESSONS]
+    if not levels:
+        raise SystemExit("tune_moves: name the levels to tune with --levels (the level files' moves were "
+                         "set by hand; a run over every level would write over them)")
+    levels = [n for n in levels if n not in LESSONS]
     lo = {n: 0 for n in levels}      # largest count known to be too few
     hi = {n: None for n in levels}   # smallest count known to be enough
     cur = {n: read_moves(n) for n in levels}
