@@ -133,10 +133,15 @@ void TextureCache::makePrefetchedTexture(const std::string& key) {
     if (!p->ok || m_textures.count(key)) return;
     // Decoded by the platform's decoder, any device with pixels takes it; by a device, only that one.
     if (p->device && p->device != &GraphicsDevice::current()) return;
-    if (RefPtr<Texture> tex = GraphicsDevice::current().createTexture(p->image)) m_textures[key] = tex;
+    if (RefPtr<Texture> tex = textureOf(std::move(p))) m_textures[key] = tex;
+}
+
+RefPtr<Texture> TextureCache::textureOf(std::shared_ptr<Prefetch> p) {
+    RefPtr<Texture> tex = GraphicsDevice::current().createTexture(p->image);
     const bool large = p->image.getDataLen() >= kLargePicture;
     p.reset();
     if (large) releaseDecodedMemory();
+    return tex;
 }
 
 void TextureCache::releaseDecodedMemory() {
@@ -169,11 +174,7 @@ Texture* TextureCache::addImage(const std::string& path) {
     const std::string key = keyFor(path);
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
     if (std::shared_ptr<Prefetch> p = takePrefetch(key); p && p->ok) {
-        RefPtr<Texture> tex = GraphicsDevice::current().createTexture(p->image);
-        const bool large = p->image.getDataLen() >= kLargePicture;
-        p.reset();
-        if (large) releaseDecodedMemory();
-        if (tex) {
+        if (RefPtr<Texture> tex = textureOf(std::move(p))) {
             m_textures[key] = tex;
             return tex.get();
         }

@@ -94,6 +94,9 @@ private:
     // The pending decode of `key` taken out of the queue, finished (null when there is none).
     std::shared_ptr<Prefetch> takePrefetch(const std::string& key);
     void decodeLoop();
+    // The texture of a finished decode; the decoded picture is let go (and, when large, its memory
+    // handed back) before this returns.
+    RefPtr<Texture> textureOf(std::shared_ptr<Prefetch> p);
     // Hands the memory of the decoded pictures already made textures back to the system; called
     // after each picture of at least kLargePicture bytes.
     void releaseDecodedMemory();
